@@ -1,0 +1,38 @@
+#include "common/banner.h"
+
+#include <cstring>
+
+namespace {
+constexpr const char* month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+int month_number(const char* compiler_date) {
+    for (int m = 0; m < 12; ++m) {
+        if (std::strncmp(compiler_date, month_names[m], 3) == 0) return m + 1;
+    }
+    return 0;
+}
+}  // namespace
+
+void banner_date(const char* compiler_date, char out[12]) {
+    std::memcpy(out, compiler_date, 11);
+    out[11] = '\0';
+    if (out[4] == ' ') out[4] = '0';
+}
+
+void banner_date_numeric(const char* compiler_date, char out[9]) {
+    char day[3] = {compiler_date[4] == ' ' ? '0' : compiler_date[4], compiler_date[5], '\0'};
+    std::snprintf(out, 9, "%02d/%s/%s", month_number(compiler_date), day, compiler_date + 9);
+}
+
+void banner_print(std::FILE* out, const MODULE_BANNER& banner) {
+    char date[12];
+    banner_date(banner.date, date);
+    std::fprintf(out, "%s, %s %s\n", banner.banner, date, banner.time);
+}
+
+void banner_print_numeric(std::FILE* out, const MODULE_BANNER& banner) {
+    char date[9];
+    banner_date_numeric(banner.date, date);
+    std::fprintf(out, "%s, %s %s\n", banner.banner, date, banner.time);
+}

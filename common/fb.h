@@ -1,0 +1,41 @@
+// FB: buffered, seekable file access through small handles. Built twice from one
+// source: read/write, and read-only (FB_READ_ONLY_BUILD defined).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "common/banner.h"
+#include "common/status.h"
+
+inline constexpr STATUS FB_EOF = 0x00010005;
+inline constexpr STATUS FB_NOMEM = 0x00010006;
+inline constexpr STATUS FB_ACCESS_ERROR = 0x00010007;
+inline constexpr STATUS FB_BAD_PARAM = 0x0001000A;
+inline constexpr STATUS FB_BUG = 0x0001000B;
+inline constexpr STATUS FB_NO_HANDLES = 0x0001000E;
+inline constexpr STATUS FB_READ_ONLY = 0x0001000F;
+inline constexpr STATUS FB_NOT_FOUND = 0x00010012;
+inline constexpr STATUS FB_NOT_INIT = 0x00010016;
+inline constexpr STATUS FB_REINIT = 0x0001001A;
+inline constexpr STATUS FB_NO_BUFFER = 0x0001001E;
+
+struct FB_HANDLE;  // callers hold a pointer and never look inside
+
+// Result of the last FB operation; read it after byte, count and pointer results.
+extern STATUS fb_last_status;
+
+extern const MODULE_BANNER fb_banner;
+
+STATUS fb_init(std::int16_t max_handles, std::int16_t buffer_size);
+FB_HANDLE* fb_open(const char* name, char mode, std::int32_t* size);
+FB_HANDLE* fb_attach(std::FILE* stream, char mode);
+STATUS fb_close(FB_HANDLE* handle);
+STATUS fb_seek(FB_HANDLE* handle, std::int32_t offset);
+std::int32_t fb_tell(FB_HANDLE* handle);
+STATUS fb_flush(FB_HANDLE* handle);
+std::int32_t fb_read(FB_HANDLE* handle, void* destination, std::int32_t count);
+int fb_getc(FB_HANDLE* handle);
+STATUS fb_write(FB_HANDLE* handle, const void* source, std::int32_t count);
+STATUS fb_putc(FB_HANDLE* handle, int byte);
+const char* fb_message(STATUS code);

@@ -1,0 +1,44 @@
+// The lister's format identifier: family in the high half, sub-format in the low half.
+#pragma once
+
+#include <cstdint>
+
+using FORMAT_ID = std::uint32_t;
+
+enum : std::uint32_t {
+    FMT_GIF = 1,
+    FMT_IMG = 2,
+    FMT_JFIF = 3,
+    FMT_SUNRAS = 4,
+    FMT_TARGA = 5,
+    FMT_PBM = 6,
+    FMT_PGM = 7,
+    FMT_PPM = 8,
+    FMT_XBM = 9,
+    FMT_BMP = 10,
+    FMT_PCX = 11,
+};
+
+inline constexpr FORMAT_ID GIF87A = 0x00010001;
+inline constexpr FORMAT_ID GIF89A = 0x00010002;
+inline constexpr FORMAT_ID IMG_1 = 0x00020001;
+inline constexpr FORMAT_ID JFIF101 = 0x00030001;
+inline constexpr FORMAT_ID SUNRAS = 0x00040001;
+inline constexpr FORMAT_ID TARGA = 0x00050001;
+inline constexpr FORMAT_ID PBM_NORM = 0x00060001;
+inline constexpr FORMAT_ID PBM_RAW = 0x00060002;
+inline constexpr FORMAT_ID PGM_NORM = 0x00070001;
+inline constexpr FORMAT_ID PGM_RAW = 0x00070002;
+inline constexpr FORMAT_ID PPM_NORM = 0x00080001;
+inline constexpr FORMAT_ID PPM_RAW = 0x00080002;
+inline constexpr FORMAT_ID XBM = 0x00090001;
+inline constexpr FORMAT_ID WIN2BMP = 0x000A0001;
+inline constexpr FORMAT_ID OS2BMP11 = 0x000A0002;
+inline constexpr FORMAT_ID WIN3BMP = 0x000A0003;
+inline constexpr FORMAT_ID OS2BMP20 = 0x000A0004;
+inline constexpr FORMAT_ID PCX_25 = 0x000B0001;
+inline constexpr FORMAT_ID PCX_28 = 0x000B0002;
+inline constexpr FORMAT_ID PCX_28P = 0x000B0003;
+inline constexpr FORMAT_ID PCX_30 = 0x000B0004;
+
+constexpr std::uint32_t format_family(FORMAT_ID id) { return id >> 16; }

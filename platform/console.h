@@ -1,0 +1,12 @@
+// The console as the programs see it: terminal size and a single keystroke.
+#pragma once
+
+// Columns of the terminal on standard output, or -1 when it is not a terminal.
+int platform_console_columns();
+
+// Rows of the terminal on standard output, or -1 when it is not a terminal.
+int platform_console_rows();
+
+// Waits for one keystroke from the controlling terminal, without echo, and
+// returns its byte; -1 at once when there is no terminal.
+int platform_wait_key();
