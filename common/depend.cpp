@@ -1,0 +1,123 @@
+#include "common/depend.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <new>
+
+#include "common/match.h"
+#include "platform/directory.h"
+
+const MODULE_BANNER depend_banner = ZARVEL_BANNER("DEPEND hardware/OS dependencies for DOS 1.4 with MATCH 1.1");
+
+namespace {
+
+// The directory prefix of a target has room for 79 characters; a longer one is
+// a bad target (see decisions: long directory prefix).
+constexpr std::size_t MAX_PREFIX = 79;
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+std::string upper_case(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+// A backslash typed as a separator is accepted; '/' is what the system opens.
+std::string slashed(std::string_view prefix) {
+    std::string path(prefix);
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path;
+}
+
+std::optional<TARGET_LIST> list_directory(const std::string& prefix, const std::string& pattern) {
+    if (prefix.size() > MAX_PREFIX) return std::nullopt;
+    std::vector<std::string> names;
+    if (!platform_list_files(prefix.empty() ? std::string(".") : prefix, &names)) return std::nullopt;
+    TARGET_LIST list;
+    for (const std::string& name : names) {
+        if (name[0] == '.') continue;
+        if (match_name(pattern, upper_case(name))) list.push_back(prefix + name);
+    }
+    return list;
+}
+
+std::optional<TARGET_LIST> expand(std::string_view target) {
+    if (target.find_first_of("?*[") != std::string_view::npos) {
+        std::size_t split = target.rfind('\\');
+        if (split == std::string_view::npos) split = target.rfind('/');
+        if (split == std::string_view::npos) split = target.rfind(':');
+        std::size_t pattern_start = split == std::string_view::npos ? 0 : split + 1;
+        std::string pattern = upper_case(target.substr(pattern_start));
+        int code = 0;
+        if (!match_validate(pattern, &code)) return std::nullopt;
+        return list_directory(slashed(target.substr(0, pattern_start)), pattern);
+    }
+    // There are no drives: "A:" and "C:\" name nothing here.
+    if (!target.empty() && target.back() == ':') return std::nullopt;
+    if (target.size() == 3 && target[1] == ':' && is_separator(target[2])) return std::nullopt;
+
+    // "/" is this system's drive root and lists the root directory.
+    if (target == "/") return list_directory("/", "*");
+
+    std::string_view path = target;
+    if (!path.empty() && is_separator(path.back())) path.remove_suffix(1);
+    if (path.empty()) return std::nullopt;
+    switch (platform_path_kind(std::string(path))) {
+        case PATH_MISSING:
+            return std::nullopt;
+        case PATH_FILE:
+            return TARGET_LIST{std::string(target)};
+        case PATH_DIRECTORY:
+            break;
+    }
+    std::string prefix = slashed(target);
+    if (prefix.back() != '/') prefix += '/';
+    return list_directory(prefix, "*");
+}
+
+}  // namespace
+
+std::optional<TARGET_LIST> depend_expand_target(std::string_view target) {
+    try {
+        return expand(target);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::int32_t depend_disk_free(const char* path) {
+    std::string_view text = path;
+    if (text.size() >= 2 && text[1] == ':') return -1;
+    std::size_t slash = text.rfind('/');
+    std::string directory = slash == std::string_view::npos ? "." : std::string(text.substr(0, slash + 1));
+    struct statvfs info;
+    if (statvfs(directory.c_str(), &info) != 0) return -1;
+    // A large disk must never wrap to a small or negative figure.
+    unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+    return bytes > 0x7FFFFFFFull ? 0x7FFFFFFF : static_cast<std::int32_t>(bytes);
+}
+
+int depend_is_console_in(int fd) {
+    struct stat info;
+    // Only a file, a pipe or a socket can really carry a list of targets.
+    if (fstat(fd, &info) != 0) return 1;
+    if (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return 0;
+    return 1;
+}
+
+int depend_is_console_out(int fd) { return isatty(fd) ? 2 : 0; }
+
+std::string depend_concat(std::string_view first, std::string_view second) {
+    std::string joined;
+    joined.reserve(first.size() + second.size());
+    joined += first;
+    joined += second;
+    return joined;
+}

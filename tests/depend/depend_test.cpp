@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "common/depend.h"
+#include "run_program.h"
+
+namespace {
+
+// Runs the expansion with the temporary directory as the current directory.
+class DependTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        saved_ = here;
+        for (const char* name : {"PIC01.GIF", "pic03.gif", "PIC08.GIF", "NOEXT", "b.txt", ".hidden.gif"}) {
+            dir_.write(name, "x");
+        }
+        ASSERT_EQ(mkdir(dir_.file("sub").c_str(), 0755), 0);
+        dir_.write("sub/x.gif", "x");
+        ASSERT_EQ(mkdir(dir_.file("sub/inner.gif").c_str(), 0755), 0);
+        ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    }
+    void TearDown() override { ASSERT_EQ(chdir(saved_.c_str()), 0); }
+
+    TEMP_DIR dir_;
+    std::string saved_;
+};
+
+struct EXPAND_CASE {
+    const char* target;
+    std::optional<TARGET_LIST> names;
+};
+
+TEST_F(DependTest, Expansion) {
+    const EXPAND_CASE cases[] = {
+        // Sorted by name in byte order; dot files and directories are never listed.
+        {"*", TARGET_LIST{"NOEXT", "PIC01.GIF", "PIC08.GIF", "b.txt", "pic03.gif"}},
+        // "*.*" needs a dot, so a name without an extension is not listed.
+        {"*.*", TARGET_LIST{"PIC01.GIF", "PIC08.GIF", "b.txt", "pic03.gif"}},
+        {"pic0[1-5].gif", TARGET_LIST{"PIC01.GIF", "pic03.gif"}},
+        {"pic0[^1-5].gif", TARGET_LIST{"PIC08.GIF"}},
+        {"sub/*.GIF", TARGET_LIST{"sub/x.gif"}},
+        {"sub", TARGET_LIST{"sub/x.gif"}},
+        {"sub/", TARGET_LIST{"sub/x.gif"}},
+        {"./", TARGET_LIST{"./NOEXT", "./PIC01.GIF", "./PIC08.GIF", "./b.txt", "./pic03.gif"}},
+        {"pic03.gif", TARGET_LIST{"pic03.gif"}},     // a file keeps the name as typed
+        {"sub/x.gif", TARGET_LIST{"sub/x.gif"}},
+        {"*.png", TARGET_LIST{}},                     // nothing matched
+        {"[!].gif", TARGET_LIST{}},                   // passes the check, matches nothing
+        {"missing.gif", std::nullopt},
+        {"missing/*.gif", std::nullopt},
+        {"s*/x.gif", std::nullopt},                   // wildcards only in the last component
+        {"[]x", std::nullopt},
+        {"[a-]", std::nullopt},
+        {"[abc", std::nullopt},
+        {"\\", std::nullopt},
+        {"a:", std::nullopt},                         // there are no drives
+        {"c:/", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(depend_expand_target(c.target), c.names) << c.target;
+    }
+}
+
+TEST_F(DependTest, RootListsTheRootDirectory) {
+    auto list = depend_expand_target("/");
+    ASSERT_TRUE(list.has_value());
+    for (const auto& name : *list) EXPECT_EQ(name.rfind('/', 0), 0u) << name;
+}
+
+TEST_F(DependTest, OverlongPrefixIsABadTarget) {
+    std::string prefix(80, 'd');
+    EXPECT_EQ(depend_expand_target(prefix + "/*.gif"), std::nullopt);
+}
+
+TEST_F(DependTest, DiskFree) {
+    EXPECT_EQ(depend_disk_free("x:foo"), -1);
+    EXPECT_EQ(depend_disk_free("missing/foo"), -1);
+    struct statvfs info;
+    ASSERT_EQ(statvfs(".", &info), 0);
+    unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+    std::int32_t expected = bytes > 0x7FFFFFFFull ? 0x7FFFFFFF : static_cast<std::int32_t>(bytes);
+    // Free space moves while the machine works; a large disk is clamped, never wrapped.
+    std::int32_t here = depend_disk_free("foo");
+    EXPECT_GE(here, 0);
+    if (expected == 0x7FFFFFFF) {
+        EXPECT_EQ(here, 0x7FFFFFFF);
+    }
+    EXPECT_EQ(depend_disk_free("sub/foo") == 0x7FFFFFFF, here == 0x7FFFFFFF);
+}
+
+TEST(DependConcat, JoinsTwoTexts) { EXPECT_EQ(depend_concat("sub/", "A.GIF"), "sub/A.GIF"); }
+
+}  // namespace
