@@ -1,0 +1,204 @@
+#include "checker/gld.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+const MODULE_BANNER gld_banner = ZARVEL_BANNER("GLD Gif LZW Decompressor module 1.0");
+
+GLD_STATS gld_stats;
+
+namespace {
+
+constexpr MESSAGE_ENTRY gld_messages[] = {
+    {GLD_END, "End of Information code found."},
+    {GLD_NOMEM, "Could not allocate memory in GLD module."},
+    {GLD_BAD_CODE, "Bad code found in codestream."},
+    {GLD_CLEARED, "Code table cleared."},
+    {GLD_TOO_BIG, "Size of code table + holding buffer exceeds 64K."},
+    {GLD_BUG, "Internal error. Should never happen."},
+    {GLD_STRING_TOO_LONG, "The string expansion of a code is > 32767 bytes."},
+};
+
+constexpr std::int16_t LENGTH_CLEAR = -1;
+constexpr std::int16_t LENGTH_END = -2;
+constexpr std::int16_t LENGTH_FORBIDDEN = -3;
+constexpr std::uint32_t NO_CODE = 0xFFFFFFFFu;
+constexpr int MAX_WIDTH = 12;
+
+struct DECODER {
+    GLD_ENTRY* table = nullptr;
+    std::uint8_t* holding = nullptr;
+    std::uint32_t holding_size = 0;
+    bool usable = false;  // false before gld_init, after a failed one, or for a bad code size
+    int initial_width = 0;
+    int width = 0;
+    std::uint32_t next_free = 0;
+    std::uint32_t previous = NO_CODE;
+    bool table_full = false;
+    std::uint32_t carried = 0;
+    int carried_count = 0;
+    std::uint32_t largest_color = 0;
+    std::int32_t* output1 = nullptr;
+    std::int32_t* output2 = nullptr;
+    GLD_PROGRESS progress = nullptr;
+};
+
+DECODER decoder;
+
+void reset(DECODER& d) {
+    // Entries at and above the next free code are always 0, so only the ones
+    // assigned since the last reset are emptied: streams that clear every few
+    // codes stay cheap.
+    const std::uint32_t first_free = (1u << (d.initial_width - 1)) + 2;
+    for (std::uint32_t code = first_free; code < d.next_free; ++code) d.table[code].length = 0;
+    d.width = d.initial_width;
+    d.next_free = first_free;
+    d.table_full = false;
+    d.previous = NO_CODE;
+}
+
+// One code of the stream. Lengths are looked up, never expanded, and no prefix
+// chain is walked: the new entry's length is its parent's plus one.
+inline STATUS step(DECODER& d, GLD_STATS& stats, std::uint32_t code) {
+    ++stats.codes;
+    if (code > d.next_free) return GLD_BAD_CODE;
+    std::int16_t length = d.table[code].length;
+    if (length < 0) {
+        switch (length) {
+        case LENGTH_CLEAR:
+            ++stats.clears;
+            reset(d);
+            return GLD_CLEARED;
+        case LENGTH_END:
+            return GLD_END;
+        case LENGTH_FORBIDDEN:
+            return GLD_BAD_CODE;
+        default:
+            return GLD_STRING_TOO_LONG;
+        }
+    }
+    if (code <= d.largest_color && !stats.referenced[code]) {
+        stats.referenced[code] = true;
+        ++stats.colors_referenced;
+    }
+    if (d.previous != NO_CODE && !d.table_full) {
+        const std::uint32_t added = d.next_free++;
+        if (d.next_free == (1u << d.width)) {
+            if (d.width == MAX_WIDTH) {
+                d.table_full = true;
+            } else {
+                ++d.width;
+            }
+        }
+        const std::int32_t added_length = d.table[d.previous].length + 1;
+        d.table[added].length = static_cast<std::int16_t>(added_length);
+        if (added_length > 32767) return GLD_STRING_TOO_LONG;
+        // A code equal to the entry just made gets its length in time.
+        if (added == code) length = static_cast<std::int16_t>(added_length);
+    }
+    stats.pixels += static_cast<std::uint32_t>(length);
+    d.previous = code;
+    return 0;
+}
+
+// The stream is one run of bits, least significant first, across sub-blocks;
+// a code is completed only from bytes this sub-block really has, and what is
+// left over (fewer bits than a code) is carried to the next call.
+STATUS decode_bytes(DECODER& d, GLD_STATS& stats, const std::uint8_t* bytes, std::size_t length) {
+    std::uint32_t bits = d.carried;
+    int count = d.carried_count;
+    STATUS status = 0;
+    for (std::size_t i = 0; i < length && status == 0; ++i) {
+        bits |= std::uint32_t{bytes[i]} << count;
+        count += 8;
+        while (count >= d.width) {
+            const std::uint32_t code = bits & ((1u << d.width) - 1);
+            bits >>= d.width;
+            count -= d.width;
+            status = step(d, stats, code);
+            if (status == GLD_CLEARED) status = 0;
+            if (status != 0) break;
+        }
+    }
+    d.carried = bits;
+    d.carried_count = count;
+    return status;
+}
+
+}  // namespace
+
+STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t holding_size) {
+    decoder = DECODER{};
+    gld_stats = GLD_STATS{};
+    if (memory == nullptr || reinterpret_cast<std::uintptr_t>(memory) % alignof(GLD_ENTRY) != 0) {
+        return GLD_BUG;
+    }
+    if (std::uint64_t{holding_size} + GLD_TABLE_BYTES > 65536) return GLD_TOO_BIG;
+
+    auto* table = static_cast<GLD_ENTRY*>(memory);
+    for (std::size_t i = 0; i < GLD_TABLE_ENTRIES; ++i) new (&table[i]) GLD_ENTRY{};
+    decoder.table = table;
+    decoder.holding = static_cast<std::uint8_t*>(memory) + GLD_TABLE_BYTES;
+    decoder.holding_size = holding_size;
+    color_bits = std::clamp(color_bits, 0, 8);
+    decoder.largest_color = (1u << color_bits) - 1;
+
+    // Sizes outside 2..11 would address codes past the 4096 entries or never
+    // widen the code; such a stream fails at its first sub-block.
+    // See decisions: GLD minimum code size.
+    if (min_code_size < 2 || min_code_size > 11) return 0;
+
+    const std::uint32_t roots = 1u << min_code_size;
+    for (std::uint32_t root = 0; root < roots; ++root) {
+        table[root].length = 1;
+        table[root].first = static_cast<std::uint8_t>(root);
+        table[root].last = static_cast<std::uint8_t>(root);
+    }
+    table[roots].length = LENGTH_CLEAR;
+    table[roots + 1].length = LENGTH_END;
+    // Pixel values 2 and 3 cannot occur in an image whose colour table has two entries.
+    if (color_bits == 1) {
+        table[2].length = LENGTH_FORBIDDEN;
+        table[3].length = LENGTH_FORBIDDEN;
+    }
+    decoder.initial_width = min_code_size + 1;
+    decoder.usable = true;
+    gld_reset();
+    return 0;
+}
+
+STATUS gld_reset() {
+    if (decoder.usable) reset(decoder);
+    return 0;
+}
+
+STATUS gld_code(std::uint16_t code) {
+    if (!decoder.usable || code >= GLD_TABLE_ENTRIES) {
+        ++gld_stats.codes;
+        return GLD_BAD_CODE;
+    }
+    return step(decoder, gld_stats, code);
+}
+
+STATUS gld_decode(std::size_t length, const std::uint8_t* bytes, std::int32_t* output1,
+                  std::int32_t* output2, GLD_PROGRESS progress) {
+    decoder.output1 = output1;
+    decoder.output2 = output2;
+    decoder.progress = progress;
+    if (!decoder.usable) return GLD_BAD_CODE;
+    if (bytes == nullptr) length = 0;
+
+    // Work on local copies so that the loop keeps its state in registers.
+    DECODER d = decoder;
+    GLD_STATS stats = gld_stats;
+    const STATUS status = decode_bytes(d, stats, bytes, length);
+    decoder = d;
+    gld_stats = stats;
+    return status;
+}
+
+void no_progress() {}
+
+const char* gld_message(STATUS code) { return status_lookup(MODULE_GLD, gld_messages, code); }
