@@ -1,0 +1,45 @@
+#include <cstdio>
+
+#include "lister/disp.h"
+#include "lister/format_util.h"
+#include "lister/jfif.h"
+
+namespace {
+
+const char* jfif_unit_name(std::uint16_t units) {
+    switch (units) {
+        case 1: return "dpi ";
+        case 2: return "dpcm";
+        default: return "????";
+    }
+}
+
+}  // namespace
+
+void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length) {
+    const bool thumbnail = info->thumbnail_width != 0 && info->thumbnail_height != 0;
+
+    disp_print_type(info->id, "JFIF");
+    std::printf("%c", thumbnail ? 'T' : '-');
+    std::printf("    %6ld", static_cast<long>(length));
+    std::printf(" %4u x %4u", unsigned{info->width}, unsigned{info->height});
+    std::printf(", %1d @%2d  ", int{info->components}, int{info->precision});
+
+    const std::int32_t bits = wrap_mul(
+        wrap_mul(wrap_mul(info->width, info->height), info->components), info->precision);
+    const std::int32_t raw = bits / 8;
+    if (raw == 0) {
+        // See decisions: compression figure of an empty image.
+        std::printf("C~-- ");
+    } else {
+        std::printf("C~%-3ld", static_cast<long>(wrap_div(wrap_mul(length, 100), raw)));
+    }
+    if (info->units != 0) {
+        std::printf(" %3u x%3u %s", unsigned{info->x_density}, unsigned{info->y_density},
+                    jfif_unit_name(info->units));
+        disp_print_name(name, 20);
+    } else {
+        std::printf(" AS%3u/%3u", unsigned{info->x_density}, unsigned{info->y_density});
+        disp_print_name(name, 16);
+    }
+}

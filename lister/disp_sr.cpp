@@ -1,0 +1,69 @@
+#include <cstdio>
+
+#include "lister/disp.h"
+#include "lister/format_util.h"
+#include "lister/sr.h"
+
+namespace {
+
+char sr_type_letter(std::uint16_t type) {
+    switch (type) {
+        case 0: return 'O';
+        case 1: return 'S';
+        case 2: return 'C';
+        case 3: return 'R';
+        case 4: return 'T';
+        case 5: return 'I';
+        case 0xFFFF: return 'E';
+        default: return '?';
+    }
+}
+
+char sr_map_letter(std::uint16_t map_type) {
+    switch (map_type) {
+        case 0: return '-';
+        case 1: return 'V';
+        case 2: return 'R';
+        default: return '?';
+    }
+}
+
+constexpr std::uint16_t SR_BYTE_ENCODED = 2;
+
+}  // namespace
+
+void disp_sr_line(const SR_HEADER* header, const char* name, std::int32_t length) {
+    // The 32-bit fields are printed as the signed longs they were read into.
+    const auto as_long = [](std::uint32_t value) {
+        return static_cast<long>(static_cast<std::int32_t>(value));
+    };
+    const auto depth = static_cast<std::int16_t>(header->depth);
+
+    disp_print_type(SUNRAS, "SUNRAS");
+    std::printf("%c", sr_type_letter(header->type));
+    std::printf("%c   ", sr_map_letter(header->map_type));
+    std::printf("%6ld ", static_cast<long>(length));
+    std::printf("%4ld x %4ld", as_long(header->width), as_long(header->height));
+    if (depth < 20) {
+        std::printf(" @ %-5ld ", as_long(pow2_u32(depth)));
+    } else {
+        std::printf(", %2d bit ", int{depth});
+    }
+
+    int tail = 1;
+    if (header->type == SR_BYTE_ENCODED) {
+        const std::uint32_t raw = header->width * header->height * header->depth / 8;
+        if (raw == 0) {
+            // See decisions: compression figure of an empty image.
+            std::printf("C~--   ");
+        } else {
+            std::printf("C~%-3ld  ", as_long(header->data_length * 100u / raw));
+        }
+        tail += 7;
+    }
+    if (header->map_type != 0) {
+        std::printf("ML=%-5ld  ", as_long(header->map_length));
+        tail += 10;
+    }
+    disp_print_name(name, tail);
+}

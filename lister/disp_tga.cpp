@@ -1,0 +1,84 @@
+#include <cstdio>
+
+#include "lister/disp.h"
+#include "lister/format_util.h"
+#include "lister/tga.h"
+
+namespace {
+
+struct TGA_LETTERS {
+    char compression;
+    char color_kind;
+};
+
+TGA_LETTERS tga_letters(std::uint16_t image_type) {
+    switch (image_type) {
+        case 0: return {'-', '-'};
+        case 1: return {'U', 'M'};
+        case 2: return {'U', 'C'};
+        case 3: return {'U', 'B'};
+        case 9: return {'R', 'M'};
+        case 10: return {'R', 'C'};
+        case 11: return {'C', 'B'};
+        case 32: case 33: return {'C', 'M'};
+        default: return {'?', '?'};
+    }
+}
+
+constexpr char tga_interleave_letters[] = {'-', '2', '4', 'R'};
+
+bool tga_mapped(std::uint16_t type) { return type == 1 || type == 9 || type == 32 || type == 33; }
+bool tga_direct(std::uint16_t type) { return type == 2 || type == 3 || type == 10 || type == 11; }
+bool tga_packed(std::uint16_t type) { return (type >= 9 && type <= 11) || type == 32 || type == 33; }
+
+}  // namespace
+
+void disp_tga_line(const TGA_HEADER* header, const char* name, std::int32_t length) {
+    const std::uint16_t type = header->image_type;
+    const TGA_LETTERS letters = tga_letters(type);
+
+    disp_print_type(TARGA, "TARGA");
+    std::printf("%c", type == 0 ? 'N' : '-');
+    std::printf("%c%c", letters.compression, letters.color_kind);
+    std::printf("%c ", tga_interleave_letters[header->interleave & 3]);
+    std::printf("%6ld ", static_cast<long>(length));
+    std::printf("%4u x %4u", unsigned{header->width}, unsigned{header->height});
+    if (tga_mapped(type)) {
+        std::printf(" @ %-5u ", unsigned{header->map_length});
+    } else if (tga_direct(type) && header->pixel_depth < 20) {
+        std::printf(" @ %-5ld ", static_cast<long>(pow2_u32(header->pixel_depth)));
+    } else if (tga_direct(type)) {
+        std::printf(", %2u bit ", unsigned{header->pixel_depth});
+    } else {
+        std::printf(" @ ---   ");
+    }
+
+    int tail = 1;
+    if (tga_packed(type)) {
+        const std::uint32_t raw =
+            std::uint32_t{header->width} * header->height * header->pixel_depth / 8;
+        if (raw == 0) {
+            // See decisions: compression figure of an empty image.
+            std::printf(" C~--   ");
+        } else {
+            const std::uint32_t data = static_cast<std::uint32_t>(length) - 18u -
+                                       header->id_length - tga_map_size(header);
+            const auto figure = static_cast<std::int32_t>(data * 100u / raw);
+            std::printf(" C~%-3ld  ", static_cast<long>(figure));
+        }
+        tail += 8;
+    }
+    std::printf("T%-2d ", int{type});
+    std::printf("A%1d ", int{header->attribute_bits});
+    tail += 4 + 3;
+    if (tga_direct(type) && header->map_type != 0) {
+        // A colour map that a true-colour or grey image does not need.
+        std::printf("M ");
+        tail += 2;
+    }
+    if (header->id_length != 0) {
+        std::printf("I ");
+        tail += 2;
+    }
+    disp_print_name(name, tail);
+}

@@ -1,0 +1,23 @@
+#include "lister/format_util.h"
+
+PROBE_RESULT probe_file_start(const char* name, std::span<std::uint8_t> bytes) {
+    std::FILE* stream = std::fopen(name, "rb");
+    if (stream == nullptr) return PROBE_RESULT::OPEN_ERROR;
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream);
+    PROBE_RESULT result = PROBE_RESULT::OK;
+    if (got < bytes.size()) {
+        // A short read is the end of a small file unless the stream says otherwise.
+        result = std::ferror(stream) ? PROBE_RESULT::READ_ERROR : PROBE_RESULT::SHORT;
+    }
+    if (std::fclose(stream) != 0 && result != PROBE_RESULT::READ_ERROR) {
+        result = PROBE_RESULT::CLOSE_ERROR;
+    }
+    return result;
+}
+
+HEADER_READ read_header_bytes(std::FILE* stream, std::span<std::uint8_t> bytes) {
+    if (std::fseek(stream, 0, SEEK_SET) != 0) return HEADER_READ::ERROR;
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream);
+    if (got == bytes.size()) return HEADER_READ::OK;
+    return std::ferror(stream) ? HEADER_READ::ERROR : HEADER_READ::SHORT;
+}

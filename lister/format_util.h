@@ -1,0 +1,65 @@
+// Small helpers shared by the binary-headed format modules: the probe of a
+// file's first bytes that identification does, byte-order decoding, and the
+// 32-bit arithmetic of the listing figures.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+// Outcome of reading the first bytes of a file by name.
+enum class PROBE_RESULT {
+    OK,          // every byte was read and the file closed cleanly
+    SHORT,       // the file ended before the bytes were read
+    OPEN_ERROR,  // the file could not be opened
+    READ_ERROR,  // the stream reported an error
+    CLOSE_ERROR, // the file did not close cleanly after a full or short read
+};
+
+// Opens name for binary reading, reads bytes.size() bytes into bytes and closes
+// the file on every path.
+PROBE_RESULT probe_file_start(const char* name, std::span<std::uint8_t> bytes);
+
+// Outcome of reading a header from an open stream at offset 0.
+enum class HEADER_READ {
+    OK,
+    SHORT,  // the stream ended inside the header
+    ERROR,  // a seek or read failed
+};
+
+// Seeks stream to 0 and reads bytes.size() bytes.
+HEADER_READ read_header_bytes(std::FILE* stream, std::span<std::uint8_t> bytes);
+
+constexpr std::uint16_t be16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+constexpr std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
+}
+constexpr std::uint16_t le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+// Signed 32-bit arithmetic that wraps as the 16-bit machine's long arithmetic
+// did, instead of overflowing into undefined behaviour.
+constexpr std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+constexpr std::int32_t wrap_sub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+// Truncating signed division for a non-zero divisor; the one quotient that does
+// not fit (INT32_MIN / -1) wraps instead of trapping. See decisions: figure
+// arithmetic.
+constexpr std::int32_t wrap_div(std::int32_t a, std::int32_t b) {
+    if (b == -1) return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a));
+    return a / b;
+}
+
+// 2 to the power bits in 32 bits: 0 when bits is negative or 32 or more.
+// See decisions: powers of two out of range.
+constexpr std::uint32_t pow2_u32(int bits) {
+    return (bits < 0 || bits >= 32) ? 0u : (std::uint32_t{1} << bits);
+}

@@ -1,0 +1,11 @@
+# The format modules of the lister: identification, header reading, search
+# values and listing line of each format family.
+add_library(zarls_formats STATIC
+  format_util.cpp
+  img.cpp disp_img.cpp
+  jfif.cpp disp_jfif.cpp
+  sr.cpp disp_sr.cpp
+  tga.cpp disp_tga.cpp
+)
+target_include_directories(zarls_formats PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(zarls_formats PUBLIC zarls_core zarvel_status)

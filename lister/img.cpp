@@ -1,0 +1,91 @@
+#include "lister/img.h"
+
+#include <array>
+
+#include "lister/fm.h"
+#include "lister/format_util.h"
+
+const MODULE_BANNER img_banner = ZARVEL_BANNER("IMG Img format processor module 1.01");
+
+namespace {
+
+constexpr MESSAGE_ENTRY img_messages[] = {
+    {IMG_NOT_IMG, "File is not a IMG format file."},
+    {IMG_ACCESS_ERROR, "Error accessing file."},
+    {IMG_EARLY_EOF, "Unexpected End of File"},
+};
+
+constexpr long IMG_BASIC_HEADER = 16;
+
+class IMG_RECORD final : public FORMAT_RECORD {
+public:
+    explicit IMG_RECORD(FORMAT_ID id) { header_.id = id; }
+
+    STATUS read(std::FILE* stream) override { return img_read_header(stream, &header_); }
+    FORMAT_ID id() const override { return header_.id; }
+
+    bool search_values(std::uint32_t* height, std::uint32_t* width,
+                       std::uint32_t* colors) const override {
+        *height = header_.lines;
+        *width = header_.line_width;
+        *colors = pow2_u32(header_.planes);
+        return true;
+    }
+
+    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
+        disp_img_line(&header_, name, length);
+    }
+
+private:
+    IMG_HEADER header_{};
+};
+
+std::unique_ptr<FORMAT_RECORD> make_img_record(FORMAT_ID id) {
+    return std::make_unique<IMG_RECORD>(id);
+}
+
+}  // namespace
+
+const FORMAT_ROW img_row = {"IMG", false, img_identify, make_img_record};
+
+STATUS img_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
+    *id = 0;
+    if (!fm_extension_short_match(name, extensions)) return 0;
+    std::array<std::uint8_t, 2> version{};
+    switch (probe_file_start(name, version)) {
+        case PROBE_RESULT::OK:
+            break;
+        case PROBE_RESULT::SHORT:
+            return 0;
+        default:
+            return IMG_ACCESS_ERROR;
+    }
+    if (version[0] == 0 && version[1] == 1) *id = IMG_1;
+    return 0;
+}
+
+STATUS img_read_header(std::FILE* stream, IMG_HEADER* header) {
+    std::array<std::uint8_t, IMG_BASIC_HEADER> bytes{};
+    switch (read_header_bytes(stream, bytes)) {
+        case HEADER_READ::OK:
+            break;
+        case HEADER_READ::SHORT:
+            return IMG_EARLY_EOF;
+        case HEADER_READ::ERROR:
+            return IMG_ACCESS_ERROR;
+    }
+    // The version word is not tested again: identification already did.
+    header->id = IMG_1;
+    header->header_length = be16(&bytes[2]);
+    header->planes = be16(&bytes[4]);
+    header->pattern_length = be16(&bytes[6]);
+    header->pixel_width = be16(&bytes[8]);
+    header->pixel_height = be16(&bytes[10]);
+    header->line_width = be16(&bytes[12]);
+    header->lines = be16(&bytes[14]);
+    const auto data_start = static_cast<std::uint16_t>(header->header_length * 2u);
+    if (std::fseek(stream, data_start, SEEK_SET) != 0) return IMG_ACCESS_ERROR;
+    return 0;
+}
+
+const char* img_message(STATUS code) { return status_lookup(MODULE_IMG, img_messages, code); }

@@ -1,0 +1,87 @@
+#include "lister/sr.h"
+
+#include <array>
+
+#include "lister/fm.h"
+#include "lister/format_util.h"
+
+const MODULE_BANNER sr_banner = ZARVEL_BANNER("SR (SunRaster) format module 1.0");
+
+namespace {
+
+constexpr MESSAGE_ENTRY sr_messages[] = {
+    {SR_NOT_SR, "File is not a SR format file."},
+    {SR_ACCESS_ERROR, "Error accessing file."},
+    {SR_EARLY_EOF, "Unexpected End of File"},
+};
+
+constexpr std::array<std::uint8_t, 4> sr_magic = {0x59, 0xA6, 0x6A, 0x95};
+constexpr long SR_HEADER_SIZE = 32;
+
+class SR_RECORD final : public FORMAT_RECORD {
+public:
+    STATUS read(std::FILE* stream) override { return sr_read_header(stream, &header_); }
+    FORMAT_ID id() const override { return SUNRAS; }
+
+    bool search_values(std::uint32_t* height, std::uint32_t* width,
+                       std::uint32_t* colors) const override {
+        *height = header_.height;
+        *width = header_.width;
+        *colors = pow2_u32(header_.depth & 0xFF);
+        return true;
+    }
+
+    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
+        disp_sr_line(&header_, name, length);
+    }
+
+private:
+    SR_HEADER header_{};
+};
+
+std::unique_ptr<FORMAT_RECORD> make_sr_record(FORMAT_ID) { return std::make_unique<SR_RECORD>(); }
+
+}  // namespace
+
+const FORMAT_ROW sr_row = {"SUNRAS", true, sr_identify, make_sr_record};
+
+STATUS sr_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
+    *id = 0;
+    // Without a list every file is tried: the magic number is test enough.
+    if (extensions != nullptr && !fm_extension_exact_match(name, extensions)) return 0;
+    std::array<std::uint8_t, 4> magic{};
+    switch (probe_file_start(name, magic)) {
+        case PROBE_RESULT::OK:
+            break;
+        case PROBE_RESULT::SHORT:
+            return 0;
+        default:
+            return SR_ACCESS_ERROR;
+    }
+    if (magic == sr_magic) *id = SUNRAS;
+    return 0;
+}
+
+STATUS sr_read_header(std::FILE* stream, SR_HEADER* header) {
+    std::array<std::uint8_t, SR_HEADER_SIZE> bytes{};
+    switch (read_header_bytes(stream, bytes)) {
+        case HEADER_READ::OK:
+            break;
+        case HEADER_READ::SHORT:
+            return SR_EARLY_EOF;
+        case HEADER_READ::ERROR:
+            return SR_ACCESS_ERROR;
+    }
+    header->width = be32(&bytes[4]);
+    header->height = be32(&bytes[8]);
+    header->depth = be16(&bytes[14]);
+    header->data_length = be32(&bytes[16]);
+    header->type = be16(&bytes[22]);
+    header->map_type = be16(&bytes[26]);
+    header->map_length = be32(&bytes[28]);
+    // The colour map follows the header directly.
+    if (std::fseek(stream, SR_HEADER_SIZE, SEEK_SET) != 0) return SR_ACCESS_ERROR;
+    return 0;
+}
+
+const char* sr_message(STATUS code) { return status_lookup(MODULE_SR, sr_messages, code); }

@@ -1,0 +1,137 @@
+#include "lister/tga.h"
+
+#include <array>
+
+#include "lister/fm.h"
+#include "lister/format_util.h"
+
+const MODULE_BANNER tga_banner = ZARVEL_BANNER("TGA (Targa) format module 1.0");
+
+namespace {
+
+constexpr MESSAGE_ENTRY tga_messages[] = {
+    {TGA_NOT_TGA, "File is not a TGA format file."},
+    {TGA_ACCESS_ERROR, "Error accessing file."},
+    {TGA_EARLY_EOF, "Unexpected End of File"},
+};
+
+constexpr long TGA_HEADER_SIZE = 18;
+
+// Colours of a true-colour or grey image: a depth of 32 bits or more cannot be
+// counted and compares above every number.
+std::uint32_t tga_depth_colors(std::uint16_t depth) {
+    return depth >= 32 ? 0xFFFFFFFFu : pow2_u32(depth);
+}
+
+class TGA_RECORD final : public FORMAT_RECORD {
+public:
+    STATUS read(std::FILE* stream) override { return tga_read_header(stream, &header_); }
+    FORMAT_ID id() const override { return TARGA; }
+
+    bool search_values(std::uint32_t* height, std::uint32_t* width,
+                       std::uint32_t* colors) const override {
+        *height = header_.height;
+        *width = header_.width;
+        switch (header_.image_type) {
+            case 0:
+                if (header_.map_type != 0) {
+                    *colors = header_.map_length;
+                } else if (header_.pixel_depth != 0) {
+                    *colors = tga_depth_colors(header_.pixel_depth);
+                } else {
+                    *colors = 0;
+                }
+                return true;
+            case 1: case 9: case 32: case 33:
+                *colors = header_.map_length;
+                return true;
+            case 2: case 3: case 10: case 11:
+                *colors = tga_depth_colors(header_.pixel_depth);
+                return true;
+            default:
+                // Identification lets no such type through; the file may have
+                // changed since. The engine then skips the file.
+                std::fprintf(stderr, "\nERROR: internal error, bad Targa ID.\n");
+                return false;
+        }
+    }
+
+    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
+        disp_tga_line(&header_, name, length);
+    }
+
+private:
+    TGA_HEADER header_{};
+};
+
+std::unique_ptr<FORMAT_RECORD> make_tga_record(FORMAT_ID) {
+    return std::make_unique<TGA_RECORD>();
+}
+
+}  // namespace
+
+const FORMAT_ROW tga_row = {"TARGA", false, tga_identify, make_tga_record};
+
+bool tga_known_type(unsigned image_type) {
+    switch (image_type) {
+        case 0: case 1: case 2: case 3:
+        case 9: case 10: case 11:
+        case 32: case 33:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::uint16_t tga_map_size(const TGA_HEADER* header) {
+    const auto bits = static_cast<std::uint16_t>(header->map_length * header->map_entry_size);
+    return static_cast<std::uint16_t>(bits / 8);
+}
+
+STATUS tga_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
+    *id = 0;
+    if (!fm_extension_exact_match(name, extensions)) return 0;
+    std::array<std::uint8_t, 4> start{};
+    switch (probe_file_start(name, start)) {
+        case PROBE_RESULT::OK:
+            break;
+        case PROBE_RESULT::SHORT:
+            return 0;
+        default:
+            return TGA_ACCESS_ERROR;
+    }
+    if (tga_known_type(start[2])) *id = TARGA;
+    return 0;
+}
+
+STATUS tga_read_header(std::FILE* stream, TGA_HEADER* header) {
+    std::array<std::uint8_t, TGA_HEADER_SIZE> bytes{};
+    switch (read_header_bytes(stream, bytes)) {
+        case HEADER_READ::OK:
+            break;
+        case HEADER_READ::SHORT:
+            return TGA_EARLY_EOF;
+        case HEADER_READ::ERROR:
+            return TGA_ACCESS_ERROR;
+    }
+    header->id_length = bytes[0];
+    header->map_type = bytes[1];
+    header->image_type = bytes[2];
+    header->map_first = le16(&bytes[3]);
+    header->map_length = le16(&bytes[5]);
+    header->map_entry_size = bytes[7];
+    header->x_origin = le16(&bytes[8]);
+    header->y_origin = le16(&bytes[10]);
+    header->width = le16(&bytes[12]);
+    header->height = le16(&bytes[14]);
+    header->pixel_depth = bytes[16];
+    header->descriptor = bytes[17];
+    header->attribute_bits = header->descriptor & 0x0F;
+    header->interleave = (header->descriptor & 0xC0) >> 6;
+    const auto data_start =
+        static_cast<std::uint16_t>(TGA_HEADER_SIZE + header->id_length + tga_map_size(header));
+    if (std::fseek(stream, data_start, SEEK_SET) != 0) return TGA_ACCESS_ERROR;
+    return 0;
+}
+
+const char* tga_message(STATUS code) { return status_lookup(MODULE_TGA, tga_messages, code); }
