@@ -1,0 +1,75 @@
+// MF: one sequential scratch file of a size fixed at open, spread over
+// conventional memory, EMS, XMS and a disk file, in that order.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+#include "common/banner.h"
+#include "common/status.h"
+
+enum : std::uint16_t {
+    MF_USE_CONVENTIONAL = 1,
+    MF_USE_EMS = 2,
+    MF_USE_XMS = 4,
+    MF_USE_DISK = 8,
+};
+
+enum : int { MF_STATE_CLOSED = 0, MF_STATE_WRITING = 1, MF_STATE_READING = 2 };
+
+inline constexpr STATUS MF_EOF = 0x00030005;
+inline constexpr STATUS MF_ALREADY_OPEN = 0x00030006;
+inline constexpr STATUS MF_BUG = 0x00030007;
+inline constexpr STATUS MF_EMS_ERROR = 0x0003000A;
+inline constexpr STATUS MF_BEYOND_END = 0x0003000B;
+inline constexpr STATUS MF_XMS_ERROR = 0x0003000E;
+inline constexpr STATUS MF_DISK_ERROR = 0x00030012;
+inline constexpr STATUS MF_NO_SPACE = 0x00030016;
+inline constexpr STATUS MF_NOT_OPEN = 0x0003001A;
+inline constexpr STATUS MF_NO_CONTROL = 0x0003001E;
+inline constexpr STATUS MF_UMB_ERROR = 0x00030022;
+
+// Name of the disk share inside the disk directory.
+inline constexpr const char MF_DISK_NAME[] = "PICSCRUB.$$$";
+
+extern const MODULE_BANNER mf_banner;
+
+// Set by the client while the disk share may hold the only copy of its data:
+// releasing the storage then closes the disk file but keeps it. Read by the
+// signal handlers, hence its type.
+extern volatile std::sig_atomic_t mf_keep_disk;
+
+// directory names where the disk share goes; it is used only when the disk tier
+// is reached. An empty directory means the current directory.
+STATUS mf_open(std::uint16_t mask, std::uint32_t size, const char* directory);
+STATUS mf_write(const void* buffer, std::uint16_t count);
+STATUS mf_rewind();
+STATUS mf_read(void* buffer, std::uint16_t count, std::uint16_t* got);
+STATUS mf_close();
+const char* mf_message(STATUS code);
+
+// The current state, MF_STATE_CLOSED, MF_STATE_WRITING or MF_STATE_READING.
+int mf_state();
+
+// Bytes each tier holds in the open memory file, for tests and diagnostics.
+struct MF_SHARES {
+    std::uint32_t conventional;
+    std::uint32_t ems;
+    std::uint32_t xms;
+    std::uint32_t xms_blocks;
+    std::uint32_t disk;
+};
+MF_SHARES mf_shares();
+
+// The break and critical-error handlers. Both are async-signal-safe: the
+// memory tiers belong to this process and vanish with it, so the break handler
+// only unlinks the disk share unless it is kept; the critical-error handler
+// touches no file. They return the DOS answers, 0 and 2.
+int mf_break_handler();
+int mf_critical_handler();
+
+// Attaches the handlers to the signals that stand for Ctrl-Break (SIGINT,
+// SIGTERM, SIGHUP) and for a critical error (SIGXFSZ). before_exit, when given,
+// runs first inside the signal handler and must be async-signal-safe too. The
+// program then ends with exit status 0.
+void mf_install_handlers(void (*before_exit)() = nullptr);

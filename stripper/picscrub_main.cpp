@@ -1,0 +1,255 @@
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/banner.h"
+#include "common/depend.h"
+#include "common/fb.h"
+#include "common/gif.h"
+#include "common/stdinarg.h"
+#include "platform/console.h"
+#include "platform/vm.h"
+#include "platform/vm_machine.h"
+#include "stripper/ems.h"
+#include "stripper/mf.h"
+#include "stripper/strip.h"
+#include "stripper/xms.h"
+
+const MODULE_BANNER picscrub_banner = ZARVEL_BANNER("PICSCRUB GIF reconstruction program 2.2");
+
+namespace {
+
+constexpr std::uint16_t all_storage = MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS | MF_USE_DISK;
+
+constexpr const char* usage_first_half[] = {
+    "   Strips extraneous characters from GIF files.\n",
+    "   usage: picscrub [options] target [target ...]\n",
+    "     target       filename, filename with wildcards, or path. Wildcards are\n",
+    "                   *, ?, and ranges or groups specified in []. A range or\n",
+    "                   group may be complemented with ^ or !.\n",
+    "                   Example: pic0[1-5].gif matches pic01.gif and pic03.gif but\n",
+    "                   not pic08.gif. pic0[^1-5] matches pic08.gif but not\n",
+    "                   pic01.gif or pic03.gif\n",
+    "     -b           BATCH: Suppresses all console output. Should be first on the\n",
+    "                   line. Returns ERRORLEVEL 0 if OK or stripped OK, 1 if\n",
+    "                   a non-GIF file was found, 2 if unexpected EOF in a GIF\n",
+    "                   file, or 3 on error.\n",
+    "     -r           Sends error messages to stderr instead of stdout.\n",
+    "     -f           Forces rebuild. Normally file is not rebuilt if no extra\n",
+    "                   characters are found and file meets format requirements.\n",
+    "     -n           Disables strict format requirements.\n",
+    "     -m           Enables checking for leading junk characters (from a Mac,\n",
+    "                   for example).\n",
+    "     -o           OVERWRITE: Erases original before recopying.\n",
+    "     -#           VERSION: Prints version information on internal modules,\n",
+    "                   then exits.\n",
+};
+
+constexpr const char* usage_second_half[] = {
+    "     -c           Do not use CONVENTIONAL memory for temporary storage.\n",
+    "     -e           Do not use EMS memory for temporary storage.\n",
+    "     -x           Do not use XMS memory for temporary storage.\n",
+    "     -d           Do not use DISK for temporary storage.\n",
+    "     -s           Use ONLY DISK for temporary storage. Equivalent to\n",
+    "                   the combination -c -e -x\n",
+    "     -tpath       Specify path for DISK temporary storage.\n",
+    "   Automatically reads list of targets from stdin if stdin is redirected.\n",
+    "   Targets must be separated by newlines, and are wildcard-expanded in the\n",
+    "   same way as command-line targets. Note that command-line targets are\n",
+    "   ignored if stdin is redirected; if stdin is not redirected, there must be\n",
+    "   at least one target on the command line.\n",
+    "\n",
+    "   Note that at least one of conventional, EMS, XMS, or disk must be allowed.\n",
+    "\n",
+    "   Options are case-insensitive, and may not be combined.\n",
+    "\n",
+};
+
+STRIP_SETTINGS settings;
+
+[[noreturn]] void finish(int status) {
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+[[noreturn]] void strip_usage() {
+    std::FILE* out = settings.out;
+    std::fprintf(out, "\n%s by the Zarvel image tools team\n", picscrub_banner.banner);
+    for (const char* line : usage_first_half) std::fputs(line, out);
+    std::fputs("---Press ENTER for more---", out);
+    std::fflush(out);
+    platform_wait_key();
+    std::fputs("\n", out);
+    for (const char* line : usage_second_half) std::fputs(line, out);
+    finish(3);
+}
+
+[[noreturn]] void print_version() {
+    std::FILE* out = settings.out;
+    banner_print(out, picscrub_banner);
+    banner_print(out, stdinarg_banner);
+    banner_print(out, depend_banner);
+    banner_print(out, gif_banner);
+    banner_print(out, mf_banner);
+    banner_print(out, fb_banner);
+    banner_print_numeric(out, ems_banner);
+    banner_print_numeric(out, xms_banner);
+    finish(3);
+}
+
+void check_mask() {
+    if ((settings.storage_mask & all_storage) != 0) return;
+    std::fputs("ERROR: Cannot process files unless some form of temporary storage is\n",
+               settings.err);
+    std::fputs("available and allowed. Type PICSCRUB -? for usage.\n", settings.err);
+    finish(3);
+}
+
+void remove_storage(std::uint16_t bits) {
+    settings.storage_mask = static_cast<std::uint16_t>(settings.storage_mask & ~bits);
+    check_mask();
+}
+
+// Reads every option in one pass; returns whether the line holds a target.
+bool scan_options(int argc, char** argv) {
+    bool has_target = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg[0] != '-') {
+            has_target = true;
+            continue;
+        }
+        switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
+            case '#':
+                print_version();
+            case 'b': {
+                std::FILE* null_device = std::fopen("/dev/null", "w");
+                if (null_device == nullptr) {
+                    std::fputs("ERROR: Cannot open NUL:\n", stderr);
+                    finish(3);
+                }
+                settings.out = null_device;
+                settings.err = null_device;
+                break;
+            }
+            case 'c':
+                remove_storage(MF_USE_CONVENTIONAL);
+                break;
+            case 'd':
+                remove_storage(MF_USE_DISK);
+                break;
+            case 'e':
+                remove_storage(MF_USE_EMS);
+                break;
+            case 'f':
+                settings.force = true;
+                break;
+            case 'm':
+                settings.junk_scan = true;
+                break;
+            case 'n':
+                settings.strict = false;
+                break;
+            case 'o':
+                settings.overwrite = true;
+                break;
+            case 'r':
+                settings.err = stderr;
+                break;
+            case 's':
+                remove_storage(MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS);
+                break;
+            case 't':
+                settings.disk_directory = std::string(arg + 2);
+                break;
+            case 'x':
+                remove_storage(MF_USE_XMS);
+                break;
+            default:
+                strip_usage();
+        }
+    }
+    return has_target;
+}
+
+void set_up_file_buffers() {
+    // The file buffers share what the near heap has left beyond 8 KB.
+    std::uint16_t free_bytes = vm_near_heap_free();
+    if (free_bytes < 8192 || (free_bytes - 8192u) / 2 < 4096) {
+        std::fputs("ERROR: out of memory.\n", settings.err);
+        finish(3);
+    }
+    auto buffer_size = static_cast<std::int16_t>((free_bytes - 8192u) / 2);
+    if (fb_init(5, buffer_size) != 0) {
+        std::fprintf(settings.err, "%s\n", fb_message(fb_last_status));
+        finish(3);
+    }
+}
+
+// The directory part of the first name, up to and including its last '\\', '/'
+// or ':', or "" when it has none.
+std::string directory_of(const std::string& name) {
+    std::size_t split = name.find_last_of("\\/:");
+    return split == std::string::npos ? std::string() : name.substr(0, split + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string machine_error;
+    // See decisions: picscrub-memory-variable.
+    if (!vm_setup_from_environment(machine_error)) {
+        std::fprintf(stderr, "ERROR: %s\n", machine_error.c_str());
+        return 3;
+    }
+    if (ems_init() == 0) {
+        settings.storage_mask |= MF_USE_EMS;
+        ems_cache_off();
+    }
+    if (xms_init() == 0) settings.storage_mask |= MF_USE_XMS;
+
+    bool has_target = scan_options(argc, argv);
+    bool console_in = depend_is_console_in(STDIN_FILENO) != 0;
+    if (console_in && !has_target) strip_usage();
+
+    set_up_file_buffers();
+    mf_install_handlers(strip_break_cleanup);
+
+    std::vector<std::string> targets;
+    if (console_in) {
+        targets.assign(argv, argv + argc);
+    } else {
+        targets = stdinarg_load(stdin);
+        if (targets.empty()) targets.emplace_back();
+        targets[0] = argv[0];
+    }
+
+    // No file processed leaves no file status to pass on; see decisions:
+    // picscrub-no-files.
+    int last_status = STRIP_ERROR;
+    for (std::size_t i = 1; i < targets.size(); ++i) {
+        const std::string& target = targets[i];
+        if (!target.empty() && target[0] == '-') continue;
+        std::optional<TARGET_LIST> names = depend_expand_target(target);
+        if (!names) {
+            std::fprintf(settings.err, "ERROR: bad target %s\n", target.c_str());
+            continue;
+        }
+        if (names->empty()) {
+            std::fprintf(settings.err, "WARNING: No files matching %s found.\n", target.c_str());
+            continue;
+        }
+        if (!settings.disk_directory) settings.disk_directory = directory_of(names->front());
+        for (const std::string& name : *names) {
+            std::fprintf(settings.out, "\nProcessing %s...\n", name.c_str());
+            last_status = strip_file(name.c_str(), settings);
+        }
+    }
+    finish(last_status);
+}

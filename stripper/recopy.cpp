@@ -1,0 +1,296 @@
+#include "stripper/recopy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "common/depend.h"
+#include "common/fb.h"
+#include "common/status.h"
+#include "stripper/mf.h"
+
+namespace {
+
+constexpr std::uint32_t counter_limit = 0x100000;  // five hexadecimal digits
+constexpr std::size_t copy_buffer_size = 8192;
+constexpr std::size_t fallback_size = 15;
+
+std::uint32_t temp_counter = 0;
+char temp_name[4096];
+
+// The half-written recopy file, known to the break handler; see decisions:
+// picscrub-safe-recopy.
+char pending_temp[4096];
+volatile std::sig_atomic_t pending_active = 0;
+
+std::uint8_t fallback_buffer[fallback_size];
+
+// The directory part of path, with its trailing '/', or "" for a bare name.
+std::string directory_of(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return {};
+    return std::string(path, static_cast<std::size_t>(slash - path + 1));
+}
+
+bool name_exists(const char* name) {
+    struct stat info;
+    // A dangling link still occupies the name.
+    return lstat(name, &info) == 0 || errno != ENOENT;
+}
+
+// A new output file, made exclusively and never through a link, wrapped in an
+// FB write handle; meta_fd receives a second descriptor for the metadata. On
+// failure: the status to report, and errno of the creation in *error.
+FB_HANDLE* create_output(const char* name, int* meta_fd, STATUS* failure, int* error) {
+    *meta_fd = -1;
+    *error = 0;
+    // fb_open would fail on any of these with the same status.
+    *failure = FB_NOT_FOUND;
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = errno;
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(fd, "wb");
+    int spare = dup(fd);
+    if (stream == nullptr || spare < 0) {
+        if (spare >= 0) close(spare);
+        if (stream != nullptr) {
+            std::fclose(stream);
+        } else {
+            close(fd);
+        }
+        unlink(name);
+        return nullptr;
+    }
+    FB_HANDLE* handle = fb_attach(stream, 'w');
+    if (handle == nullptr) {
+        *failure = fb_last_status;
+        std::fclose(stream);
+        close(spare);
+        unlink(name);
+        return nullptr;
+    }
+    *meta_fd = spare;
+    return handle;
+}
+
+// Gives the new file the old one's owner, permission bits and times. Owner
+// first: changing it may clear set-id bits that fchmod then restores.
+bool apply_meta(int fd, const FILE_META& meta) {
+    if (fchown(fd, meta.info.st_uid, meta.info.st_gid) != 0) {
+        // Only root may give a file away; the group may still be ours to set.
+        (void)!fchown(fd, static_cast<uid_t>(-1), meta.info.st_gid);
+    }
+    bool ok = fchmod(fd, meta.info.st_mode & 07777) == 0;
+    const struct timespec times[2] = {meta.info.st_atim, meta.info.st_mtim};
+    return futimens(fd, times) == 0 && ok;
+}
+
+void forget_temp() {
+    pending_active = 0;
+    pending_temp[0] = '\0';
+}
+
+// Drops the half-written temporary file after a failure in safe mode: the old
+// file is still complete, so it holds nothing of value.
+void drop_temp() {
+    if (pending_active) unlink(pending_temp);
+    forget_temp();
+}
+
+class RECOPY {
+  public:
+    RECOPY(const char* path, std::uint32_t size, const FILE_META& meta,
+           const STRIP_SETTINGS& settings)
+        : path_(path), size_(size), meta_(meta), settings_(settings) {}
+    ~RECOPY() {
+        if (buffer_ != fallback_buffer) delete[] buffer_;
+        if (meta_fd_ >= 0) close(meta_fd_);
+    }
+
+    int run();
+
+  private:
+    void report(STATUS status) { std::fprintf(settings_.err, "%s\n", status_text(status)); }
+    int open_output();
+    void allocate_buffer();
+    int fail_copy(STATUS status);
+
+    const char* path_;
+    std::uint32_t size_;
+    const FILE_META& meta_;
+    const STRIP_SETTINGS& settings_;
+    FB_HANDLE* output_ = nullptr;
+    int meta_fd_ = -1;
+    std::string temp_;
+    std::uint8_t* buffer_ = nullptr;
+    std::size_t buffer_size_ = 0;
+};
+
+int RECOPY::open_output() {
+    if (settings_.overwrite) {
+        // Only in this mode may the disk share become the sole copy of the data;
+        // see decisions: picscrub-keep-disk.
+        mf_keep_disk = 1;
+        if (unlink(path_) != 0) {
+            std::fputs("   FATAL ERROR: Cannot remove original file.\n", settings_.err);
+            mf_keep_disk = 0;
+            mf_close();
+            return STRIP_ERROR;
+        }
+        STATUS failure = 0;
+        int error = 0;
+        output_ = create_output(path_, &meta_fd_, &failure, &error);
+        if (output_ == nullptr) {
+            report(failure);
+            mf_close();
+            return STRIP_ERROR;
+        }
+        return STRIP_OK;
+    }
+    // A failed query (-1) compares as the largest unsigned value, so it never
+    // stops the recopy.
+    if (static_cast<std::uint32_t>(depend_disk_free(path_)) < size_) {
+        std::fputs("   ERROR: Insufficient space on disk for recopy. Try using -o\n",
+                   settings_.err);
+        mf_close();
+        return STRIP_ERROR;
+    }
+    // The exclusive creation is the real existence test; a name taken in the
+    // meantime moves on to the next one.
+    STATUS failure = FB_NOT_FOUND;
+    for (std::uint32_t attempt = 0; attempt < counter_limit; ++attempt) {
+        const char* name = strip_temp_name(path_);
+        if (name == nullptr) break;
+        temp_ = name;
+        int error = 0;
+        output_ = create_output(name, &meta_fd_, &failure, &error);
+        if (output_ != nullptr) {
+            std::snprintf(pending_temp, sizeof pending_temp, "%s", name);
+            pending_active = 1;
+            return STRIP_OK;
+        }
+        if (error != EEXIST) break;
+    }
+    report(failure);
+    mf_close();
+    return STRIP_ERROR;
+}
+
+void RECOPY::allocate_buffer() {
+    for (std::size_t size = copy_buffer_size; size >= 16; size /= 2) {
+        buffer_ = new (std::nothrow) std::uint8_t[size];
+        if (buffer_ != nullptr) {
+            buffer_size_ = size;
+            return;
+        }
+    }
+    buffer_ = fallback_buffer;
+    buffer_size_ = fallback_size;
+}
+
+int RECOPY::fail_copy(STATUS status) {
+    report(status);
+    fb_close(output_);
+    output_ = nullptr;
+    mf_close();
+    if (!settings_.overwrite) drop_temp();
+    return STRIP_ERROR;
+}
+
+int RECOPY::run() {
+    int result = open_output();
+    if (result != STRIP_OK) return result;
+    allocate_buffer();
+
+    std::fputs("Recopying... ", settings_.out);
+    std::uint32_t left = size_;
+    while (left > 0) {
+        std::uint16_t chunk = static_cast<std::uint16_t>(left < buffer_size_ ? left : buffer_size_);
+        std::uint16_t got = 0;
+        STATUS status = mf_read(buffer_, chunk, &got);
+        if (status != 0) return fail_copy(status);
+        status = fb_write(output_, buffer_, chunk);
+        if (status != 0) return fail_copy(status);
+        left -= chunk;
+    }
+    std::fputs("done.\n", settings_.out);
+
+    STATUS status = fb_close(output_);
+    if (status != 0) {
+        report(status);
+        mf_close();
+        if (!settings_.overwrite) drop_temp();
+        return STRIP_ERROR;
+    }
+    output_ = nullptr;
+    mf_keep_disk = 0;
+    status = mf_close();
+    if (status != 0) {
+        report(status);
+        if (!settings_.overwrite) drop_temp();
+        return STRIP_ERROR;
+    }
+
+    // The metadata goes onto the new file before it takes the old one's place,
+    // so the path never shows the new data with the wrong times or mode.
+    bool meta_ok = apply_meta(meta_fd_, meta_);
+    close(meta_fd_);
+    meta_fd_ = -1;
+
+    if (!settings_.overwrite) {
+        // One atomic rename replaces the old file: the path holds either the
+        // complete old file or the complete new one; see decisions:
+        // picscrub-safe-recopy.
+        if (std::rename(temp_.c_str(), path_) != 0) {
+            forget_temp();
+            std::fprintf(settings_.err, "   FATAL ERROR: Cannot move %s to %s.\n", temp_.c_str(),
+                         path_);
+            return STRIP_ERROR;
+        }
+        forget_temp();
+    }
+    if (!meta_ok) {
+        std::fputs("ERROR: Error setting timestamp of recopied file!\n", settings_.err);
+        return STRIP_ERROR;
+    }
+    return STRIP_OK;
+}
+
+}  // namespace
+
+bool recopy_read_meta(std::FILE* stream, FILE_META* meta) {
+    return fstat(fileno(stream), &meta->info) == 0;
+}
+
+int recopy_output(const char* path, std::uint32_t new_size, const FILE_META& meta,
+                  const STRIP_SETTINGS& settings) {
+    RECOPY recopy(path, new_size, meta, settings);
+    return recopy.run();
+}
+
+const char* strip_temp_name(const char* path) {
+    const std::string directory = directory_of(path);
+    // The counter wraps from FFFFFh to 0; the name made from FFFFFh is skipped.
+    for (std::uint32_t tries = 0; tries < counter_limit; ++tries) {
+        std::uint32_t value = temp_counter;
+        temp_counter = (temp_counter + 1) % counter_limit;
+        if (value == counter_limit - 1) continue;
+        std::snprintf(temp_name, sizeof temp_name, "%s$$$%05lX.$$$", directory.c_str(),
+                      static_cast<unsigned long>(value));
+        if (!name_exists(temp_name)) return temp_name;
+    }
+    return nullptr;
+}
+
+void strip_break_cleanup() {
+    if (pending_active) unlink(pending_temp);
+}

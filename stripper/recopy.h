@@ -1,0 +1,23 @@
+// Copies the rebuilt stream from the memory file back over the old file, safely
+// through a temporary file beside it, or by overwriting in place.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+
+#include "stripper/strip.h"
+
+// What the new file takes over from the old one: permission bits, owner and
+// the access and modification times, at full precision.
+struct FILE_META {
+    struct stat info;
+};
+
+// false when the open file's status cannot be read.
+bool recopy_read_meta(std::FILE* stream, FILE_META* meta);
+
+// Writes the new_size bytes of the rewound memory file to path and closes the
+// memory file; returns the file's exit status. Prints every message itself.
+int recopy_output(const char* path, std::uint32_t new_size, const FILE_META& meta,
+                  const STRIP_SETTINGS& settings);

@@ -1,0 +1,432 @@
+#include "stripper/strip.h"
+
+#include <sys/types.h>
+
+#include <cstring>
+#include <vector>
+
+#include "common/fb.h"
+#include "common/gif.h"
+#include "common/status.h"
+#include "stripper/mf.h"
+#include "stripper/recopy.h"
+
+namespace {
+
+constexpr std::int32_t largest_file = 0x7FFFFFFF;
+
+// The exit status of a failed GIF reader call.
+int reader_exit(STATUS status) {
+    return status == GIF_EARLY_EOF ? STRIP_EARLY_EOF : STRIP_ERROR;
+}
+
+// One file in the making: the settings, the open input and the count of bytes
+// written to the memory file.
+class REBUILD {
+  public:
+    REBUILD(const char* path, const STRIP_SETTINGS& settings)
+        : path_(path), out_(settings.out), err_(settings.err), settings_(settings) {}
+
+    int run();
+
+  private:
+    void report(STATUS status) { std::fprintf(err_, "%s\n", status_text(status)); }
+
+    // Closes the input (the handle once it exists, the stream before that) and
+    // the memory file.
+    int abandon(int exit_status) {
+        if (handle_ != nullptr) {
+            fb_close(handle_);
+            handle_ = nullptr;
+        } else if (stream_ != nullptr) {
+            std::fclose(stream_);
+        }
+        stream_ = nullptr;
+        mf_close();
+        return exit_status;
+    }
+
+    bool write(const void* bytes, std::uint16_t count) {
+        STATUS status = mf_write(bytes, count);
+        if (status != 0) {
+            report(status);
+            return false;
+        }
+        written_ += count;
+        return true;
+    }
+    bool write_byte(std::uint8_t byte) { return write(&byte, 1); }
+
+    int open_input();
+    int read_header();
+    void print_screen_line();
+    bool write_screen();
+    int copy_table(bool global, int bits);
+    int block_loop();
+    int extension(int label);
+    int image();
+    int copy_sub_blocks();
+
+    const char* path_;
+    std::FILE* out_;
+    std::FILE* err_;
+    const STRIP_SETTINGS& settings_;
+
+    std::FILE* stream_ = nullptr;
+    FB_HANDLE* handle_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t written_ = 0;
+    bool changed_ = false;
+    bool is89a_ = false;
+    FILE_META meta_{};
+    GIF_SCREEN screen_{};
+    std::vector<std::uint8_t> data_;
+};
+
+int REBUILD::open_input() {
+    stream_ = std::fopen(path_, "rb");
+    if (stream_ == nullptr) {
+        std::fprintf(err_, "ERROR: Cannot open file %s\n", path_);
+        return STRIP_ERROR;
+    }
+    off_t end = -1;
+    if (fseeko(stream_, 0, SEEK_END) == 0) end = ftello(stream_);
+    if (end < 0) {
+        std::fprintf(err_, "ERROR: Error seeking in %s\n", path_);
+        std::fclose(stream_);
+        return STRIP_ERROR;
+    }
+    // Offsets and sizes are 32-bit throughout; see decisions: picscrub-2gib.
+    if (end > largest_file) {
+        std::fprintf(err_, "ERROR: %s is 2 GiB or larger; too large to process\n", path_);
+        std::fclose(stream_);
+        return STRIP_ERROR;
+    }
+    size_ = static_cast<std::uint32_t>(end);
+    mf_keep_disk = 0;
+    if (!recopy_read_meta(stream_, &meta_)) {
+        std::fprintf(err_, "ERROR: Error reading timestamp of %s\n", path_);
+        std::fclose(stream_);
+        return STRIP_ERROR;
+    }
+    const std::string& directory = settings_.disk_directory ? *settings_.disk_directory : "";
+    STATUS status = mf_open(settings_.storage_mask, size_, directory.c_str());
+    if (status != 0) {
+        report(status);
+        std::fclose(stream_);
+        return STRIP_ERROR;
+    }
+    return STRIP_OK;
+}
+
+int REBUILD::read_header() {
+    if (!settings_.junk_scan) {
+        STATUS status = gif_read_header(stream_, &screen_);
+        if (status != 0) {
+            report(status);
+            if (status == GIF_NOT_GIF) return abandon(STRIP_NOT_GIF);
+            return abandon(reader_exit(status));
+        }
+        handle_ = fb_attach(stream_, 'r');
+        if (handle_ == nullptr) {
+            report(fb_last_status);
+            return abandon(STRIP_ERROR);
+        }
+        return STRIP_OK;
+    }
+    handle_ = fb_attach(stream_, 'r');
+    if (handle_ == nullptr) {
+        report(fb_last_status);
+        return abandon(STRIP_ERROR);
+    }
+    std::int32_t skipped = 0;
+    STATUS status = gif_find_header(handle_, &screen_, &skipped);
+    if (status != 0) {
+        report(status);
+        if (status == GIF_NOT_GIF) return abandon(STRIP_NOT_GIF);
+        return abandon(reader_exit(status));
+    }
+    if (skipped != 0) {
+        std::fprintf(out_, "FYI: Skipped %lu leading junk bytes.\n",
+                     static_cast<unsigned long>(skipped));
+    }
+    return STRIP_OK;
+}
+
+void REBUILD::print_screen_line() {
+    std::fputs(is89a_ ? "GIF89A  " : "GIF87A  ", out_);
+    std::fputc(screen_.has_global_table ? 'G' : '-', out_);
+    if (is89a_) {
+        std::fputc(screen_.global_sorted ? 'S' : '-', out_);
+        std::fputc(screen_.aspect != 0 ? 'A' : '-', out_);
+    } else {
+        std::fputs("--", out_);
+    }
+    std::fprintf(out_, "%8ld  %5u x %5u @ ", static_cast<long>(size_),
+                 static_cast<unsigned>(screen_.screen_width),
+                 static_cast<unsigned>(screen_.screen_height));
+    if (screen_.has_global_table) {
+        std::fprintf(out_, "%3d", 1 << screen_.global_bits);
+    } else {
+        std::fputs("---", out_);
+    }
+    std::fprintf(out_, "   %s\n", path_);
+}
+
+bool REBUILD::write_screen() {
+    if (!write("GIF", 3) || !write(is89a_ ? "89a" : "87a", 3)) return false;
+    std::uint8_t packed = screen_.packed;
+    std::uint8_t aspect = static_cast<std::uint8_t>(screen_.aspect);
+    if (settings_.strict) {
+        packed = screen_.has_global_table ? 0x80 : 0x00;
+        packed |= ((screen_.color_resolution - 1) << 4) & 0x70;
+        if (screen_.global_sorted) {
+            if (is89a_) {
+                packed |= 0x08;
+            } else {
+                std::fputs("FYI: Ignoring illegal global color table sorted flag.\n   ", out_);
+                changed_ = true;
+            }
+        }
+        packed |= (screen_.global_bits - 1) & 7;
+        if (!is89a_) {
+            if (aspect != 0) {
+                std::fputs("FYI: Ignoring illegal aspect ratio value.   \n", out_);
+                changed_ = true;
+            }
+            aspect = 0;
+        }
+    }
+    const std::uint8_t descriptor[7] = {
+        static_cast<std::uint8_t>(screen_.screen_width & 0xFF),
+        static_cast<std::uint8_t>(screen_.screen_width >> 8),
+        static_cast<std::uint8_t>(screen_.screen_height & 0xFF),
+        static_cast<std::uint8_t>(screen_.screen_height >> 8),
+        packed,
+        static_cast<std::uint8_t>(screen_.background),
+        aspect,
+    };
+    return write(descriptor, sizeof descriptor);
+}
+
+int REBUILD::copy_table(bool global, int bits) {
+    std::vector<std::uint8_t> table;
+    STATUS status = global ? gif_read_global_table(handle_, &table, 1 << bits)
+                           : gif_read_local_table(handle_, &table, 1 << bits);
+    if (status != 0) {
+        report(status);
+        return abandon(reader_exit(status));
+    }
+    if (!write(table.data(), static_cast<std::uint16_t>(table.size()))) {
+        return abandon(STRIP_ERROR);
+    }
+    return STRIP_OK;
+}
+
+int REBUILD::copy_sub_blocks() {
+    // Counted in 32 bits: a 16-bit count of sub-blocks wraps on a large image;
+    // see decisions: picscrub-block-count.
+    std::uint32_t bytes = 0;
+    std::uint32_t blocks = 0;
+    for (;;) {
+        STATUS status = gif_read_sub_block(handle_, &data_);
+        if (status != 0) {
+            report(status);
+            return abandon(reader_exit(status));
+        }
+        if (data_.empty()) {
+            if (!write_byte(0)) return abandon(STRIP_ERROR);
+            break;
+        }
+        bytes += static_cast<std::uint32_t>(data_.size());
+        ++blocks;
+        if (!write_byte(static_cast<std::uint8_t>(data_.size())) ||
+            !write(data_.data(), static_cast<std::uint16_t>(data_.size()))) {
+            return abandon(STRIP_ERROR);
+        }
+    }
+    std::fprintf(out_, "%6luBY  %4luBL\n", static_cast<unsigned long>(bytes),
+                 static_cast<unsigned long>(blocks));
+    return STRIP_OK;
+}
+
+int REBUILD::extension(int label) {
+    const std::uint8_t head[2] = {'!', static_cast<std::uint8_t>(label)};
+    if (!write(head, 2)) return abandon(STRIP_ERROR);
+    const char* name = nullptr;
+    if (is89a_) {
+        switch (label) {
+            case 0x01:
+                name = "Plain Text Extension Block";
+                break;
+            case 0xF9:
+                name = "Graphic Control Extension Block";
+                break;
+            case 0xFE:
+                name = "Comment Extension Block";
+                break;
+            case 0xFF:
+                name = "Application Extension Block";
+                break;
+            default:
+                break;
+        }
+    }
+    if (name != nullptr) {
+        std::fputs(name, out_);
+    } else {
+        std::fprintf(out_, "Type %3d Extension Block", label);
+    }
+    return copy_sub_blocks();
+}
+
+int REBUILD::image() {
+    if (!write_byte(',')) return abandon(STRIP_ERROR);
+    GIF_IMAGE image{};
+    STATUS status = gif_read_image(handle_, &image);
+    if (status != 0) {
+        report(status);
+        return abandon(reader_exit(status));
+    }
+    std::uint8_t packed = static_cast<std::uint8_t>(image.packed);
+    if (settings_.strict) {
+        packed = 0;
+        if (image.has_local_table) {
+            packed = 0x80 | ((image.local_bits - 1) & 7);
+        } else if (image.local_bits != 1) {
+            std::fputs("FYI: Ignoring illegal local color table size (no local color table).\n   ",
+                       out_);
+            changed_ = true;
+        }
+        if (image.interlaced) packed |= 0x40;
+        if (image.local_sorted) {
+            if (is89a_ && image.has_local_table) {
+                packed |= 0x20;
+            } else {
+                std::fputs("FYI: Ignoring illegal local color table sorted flag", out_);
+                if (!image.has_local_table) std::fputs(" (no local color table)", out_);
+                std::fputs(".\n   ", out_);
+                changed_ = true;
+            }
+        }
+    }
+    const std::uint8_t descriptor[9] = {
+        static_cast<std::uint8_t>(image.left & 0xFF),
+        static_cast<std::uint8_t>(image.left >> 8),
+        static_cast<std::uint8_t>(image.top & 0xFF),
+        static_cast<std::uint8_t>(image.top >> 8),
+        static_cast<std::uint8_t>(image.width & 0xFF),
+        static_cast<std::uint8_t>(image.width >> 8),
+        static_cast<std::uint8_t>(image.height & 0xFF),
+        static_cast<std::uint8_t>(image.height >> 8),
+        packed,
+    };
+    if (!write(descriptor, sizeof descriptor)) return abandon(STRIP_ERROR);
+
+    std::fputc(image.has_local_table ? 'L' : 'G', out_);
+    std::fputc(is89a_ && image.local_sorted ? 'S' : '-', out_);
+    std::fputc(image.interlaced ? 'I' : 'S', out_);
+    std::fprintf(out_, "  (%3u,%3u)  %5u x %5u @ %3d  ", static_cast<unsigned>(image.left),
+                 static_cast<unsigned>(image.top), static_cast<unsigned>(image.width),
+                 static_cast<unsigned>(image.height),
+                 1 << (image.has_local_table ? image.local_bits : screen_.global_bits));
+
+    if (image.has_local_table) {
+        int result = copy_table(false, image.local_bits);
+        if (result != STRIP_OK) return result;
+    }
+    int code_size = fb_getc(handle_);
+    if (code_size < 0) {
+        STATUS failure = fb_last_status;
+        report(failure);
+        return abandon(failure == FB_EOF ? STRIP_EARLY_EOF : STRIP_ERROR);
+    }
+    if (!write_byte(static_cast<std::uint8_t>(code_size))) return abandon(STRIP_ERROR);
+    return copy_sub_blocks();
+}
+
+int REBUILD::block_loop() {
+    for (;;) {
+        std::fputs("   ", out_);
+        int introducer = 0;
+        std::int32_t skipped = 0;
+        int extra = 0;
+        STATUS status = gif_next_block(handle_, &introducer, &skipped, &extra);
+        if (status != 0) {
+            report(status);
+            return abandon(reader_exit(status));
+        }
+        if (skipped != 0) {
+            std::fprintf(out_, "FYI: %lu garbage characters skipped\n   ",
+                         static_cast<unsigned long>(skipped));
+        }
+        int result = STRIP_OK;
+        switch (introducer) {
+            case GIF_EXTENSION:
+                result = extension(extra);
+                break;
+            case GIF_IMAGE_SEP:
+                result = image();
+                break;
+            case GIF_TRAILER:
+                std::fputs("GIF Terminator\n", out_);
+                if (!write_byte(';')) return abandon(STRIP_ERROR);
+                return STRIP_OK;
+            default:
+                std::fputs("FATAL ERROR: Internal error.\n", err_);
+                break;
+        }
+        if (result != STRIP_OK) return result;
+    }
+}
+
+int REBUILD::run() {
+    int result = open_input();
+    if (result != STRIP_OK) return result;
+    result = read_header();
+    if (result != STRIP_OK) return result;
+    is89a_ = screen_.version == 2;
+    print_screen_line();
+    if (!write_screen()) return abandon(STRIP_ERROR);
+    if (screen_.has_global_table) {
+        result = copy_table(true, screen_.global_bits);
+        if (result != STRIP_OK) return result;
+    }
+    result = block_loop();
+    if (result != STRIP_OK) return result;
+
+    STATUS status = fb_close(handle_);
+    if (status != 0) {
+        report(status);
+        mf_close();
+        return STRIP_ERROR;
+    }
+    handle_ = nullptr;
+    stream_ = nullptr;
+    status = mf_rewind();
+    if (status != 0) {
+        report(status);
+        mf_close();
+        return STRIP_ERROR;
+    }
+    if (written_ == size_ && !settings_.force && !changed_) {
+        std::fputs("   No work to be done. File unchanged.\n", out_);
+        status = mf_close();
+        if (status != 0) {
+            report(status);
+            return STRIP_ERROR;
+        }
+        return STRIP_OK;
+    }
+    std::fprintf(out_, "   New size: %6lu   Bytes removed: %6lu\n",
+                 static_cast<unsigned long>(written_),
+                 static_cast<unsigned long>(size_ - written_));
+    return recopy_output(path_, written_, meta_, settings_);
+}
+
+}  // namespace
+
+int strip_file(const char* path, const STRIP_SETTINGS& settings) {
+    REBUILD rebuild(path, settings);
+    return rebuild.run();
+}
