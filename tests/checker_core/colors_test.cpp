@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "checker/colors.h"
+
+namespace {
+
+struct COUNTS {
+    std::uint32_t unique = 0;
+    std::uint32_t total = 0;
+};
+
+COUNTS counts_of(int handle) {
+    COUNTS c;
+    EXPECT_EQ(colors_retrieve(handle, &c.unique, &c.total), 0);
+    return c;
+}
+
+TEST(Colors, DuplicatesAndTriplesSharingABucket) {
+    const int h = colors_open();
+    ASSERT_EQ(h, 0);
+    const std::uint8_t grey[3] = {7, 7, 7};
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(colors_enter(h, grey), 0);
+    COUNTS c = counts_of(h);
+    EXPECT_EQ(c.unique, 1u);
+    EXPECT_EQ(c.total, 3u);
+
+    // Same component sum, so the same bucket: still two colours.
+    const std::uint8_t a[3] = {1, 2, 3}, b[3] = {3, 2, 1};
+    ASSERT_EQ(colors_enter(h, a), 0);
+    ASSERT_EQ(colors_enter(h, b), 0);
+    ASSERT_EQ(colors_enter(h, a), 0);
+    c = counts_of(h);
+    EXPECT_EQ(c.unique, 3u);
+    EXPECT_EQ(c.total, 6u);
+    EXPECT_EQ(colors_close(h), 0);
+}
+
+TEST(Colors, AllColoursOfAFullTableAndWrappingSums) {
+    const int h = colors_open();
+    ASSERT_GE(h, 0);
+    // 256 distinct triples whose sums cover every bucket, some above 255.
+    for (int i = 0; i < 256; ++i) {
+        const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(i), 255, static_cast<std::uint8_t>(255 - i)};
+        ASSERT_EQ(colors_enter(h, rgb), 0);
+        ASSERT_EQ(colors_enter(h, rgb), 0);
+    }
+    const COUNTS c = counts_of(h);
+    EXPECT_EQ(c.unique, 256u);
+    EXPECT_EQ(c.total, 512u);
+    EXPECT_EQ(colors_close(h), 0);
+}
+
+TEST(Colors, TenTablesAtMostAndFreedSlotsAreReused) {
+    std::vector<int> handles;
+    for (int i = 0; i < COLOR_TABLES; ++i) handles.push_back(colors_open());
+    for (int i = 0; i < COLOR_TABLES; ++i) EXPECT_EQ(handles[i], i);
+    EXPECT_EQ(colors_open(), -1);
+    EXPECT_EQ(colors_close(4), 0);
+    EXPECT_EQ(colors_open(), 4);
+    for (int h : handles) EXPECT_EQ(colors_close(h), 0);
+}
+
+TEST(Colors, BadHandlesAreRefusedAndChangeNothing) {
+    const int h = colors_open();
+    ASSERT_EQ(h, 0);
+    const std::uint8_t rgb[3] = {10, 20, 30};
+    ASSERT_EQ(colors_enter(h, rgb), 0);
+    std::uint32_t unique = 99, total = 99;
+    for (int bad : {-1, 1, COLOR_TABLES, 1000}) {
+        EXPECT_EQ(colors_enter(bad, rgb), -1) << bad;
+        EXPECT_EQ(colors_retrieve(bad, &unique, &total), -1) << bad;
+        EXPECT_EQ(colors_close(bad), -1) << bad;
+    }
+    EXPECT_EQ(unique, 99u);
+    EXPECT_EQ(total, 99u);
+    const COUNTS c = counts_of(h);
+    EXPECT_EQ(c.unique, 1u);
+    EXPECT_EQ(c.total, 1u);
+    EXPECT_EQ(colors_close(h), 0);
+    EXPECT_EQ(colors_close(h), -1);
+    EXPECT_EQ(colors_enter(h, rgb), -1);
+}
+
+}  // namespace
