@@ -1,0 +1,62 @@
+// BMP: the Windows 2 bitmap, and the OS/2 1.x, Windows 3 and OS/2 2.0 bitmaps
+// that share the 14-byte "BM" file header and differ in the size of the
+// information header after it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "common/banner.h"
+#include "common/status.h"
+#include "lister/format_id.h"
+#include "lister/format_row.h"
+
+inline constexpr STATUS BMP_NOT_BMP = 0x000E0006;
+inline constexpr STATUS BMP_ACCESS_ERROR = 0x000E000A;
+inline constexpr STATUS BMP_EARLY_EOF = 0x000E000E;
+
+// The fields beyond the basic ones, by sub-format: WIN2BMP keeps only flag,
+// OS2BMP11 only file_size, WIN3BMP file_size to colors_important, OS2BMP20 all.
+// OS2BMP20 fields that lie beyond its information header are 0.
+struct BMP_EXTRA {
+    std::uint16_t flag = 0;  // WIN2BMP: the file's byte 1
+    std::uint32_t file_size = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t image_size = 0;
+    std::int32_t x_resolution = 0;
+    std::int32_t y_resolution = 0;
+    std::uint32_t colors_used = 0;
+    std::uint32_t colors_important = 0;
+    std::uint16_t units = 0;
+    std::uint16_t recording = 0;
+    std::uint16_t rendering = 0;
+    std::uint32_t size1 = 0;
+    std::uint32_t size2 = 0;
+    std::uint32_t color_encoding = 0;
+    std::uint32_t identifier = 0;
+};
+
+struct BMP_INFO {
+    FORMAT_ID id = 0;
+    std::uint32_t width = 0;   // a 16-bit value
+    std::uint32_t height = 0;  // a 16-bit value
+    std::uint16_t planes = 0;
+    std::uint16_t bits = 0;  // bits per pixel
+    std::uint32_t data_offset = 0;
+    std::unique_ptr<BMP_EXTRA> extra;  // null when it could not be allocated
+};
+
+extern const MODULE_BANNER bmp_banner;
+extern const FORMAT_ROW bmp_row;
+
+STATUS bmp_identify(const char* name, FORMAT_ID* id, const char* const* extensions);
+STATUS bmp_read_header(std::FILE* stream, BMP_INFO* info);
+const char* bmp_message(STATUS code);
+
+// The colour count of the line and the search: 2 to the power of planes x bits
+// (low 8 bits of the 16-bit product), or the colours used of a Windows 3 or
+// OS/2 2.0 file that is not 24-bit and names them.
+std::uint32_t bmp_colors(const BMP_INFO& info);
+
+void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length);

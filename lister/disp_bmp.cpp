@@ -1,0 +1,112 @@
+#include <bit>
+#include <cstdio>
+
+#include "lister/bmp.h"
+#include "lister/disp.h"
+
+namespace {
+
+constexpr int compression_width = 6;
+constexpr int win3_resolution_width = 10;
+constexpr int os2_resolution_width = 14;
+constexpr int win3_important_width = 6;
+constexpr int os2_important_width = 5;
+constexpr int wide_count_width = 3;
+
+// Counts and figures are unsigned 32-bit values and print as such.
+unsigned long as_ulong(std::uint32_t value) { return value; }
+
+char compression_letter(std::uint32_t compression) {
+    switch (compression) {
+        case 1: return '8';
+        case 2: return '4';
+        default: return '-';
+    }
+}
+
+void print_flags(const BMP_INFO& info, std::int32_t length) {
+    const BMP_EXTRA* extra = info.extra.get();
+    if (extra == nullptr) {
+        switch (info.id) {
+            case WIN3BMP: std::printf("--   "); break;
+            case OS2BMP20: std::printf("---- "); break;
+            default: std::printf("-    "); break;
+        }
+        return;
+    }
+    const char size_differs = extra->file_size != static_cast<std::uint32_t>(length) ? 'E' : '-';
+    switch (info.id) {
+        case WIN2BMP: std::printf("%c    ", extra->flag != 0 ? 'D' : '-'); break;
+        case OS2BMP11: std::printf("%c    ", size_differs); break;
+        case WIN3BMP:
+            std::printf("%c%c   ", size_differs, compression_letter(extra->compression));
+            break;
+        default:
+            std::printf("%c%c%c%c ", size_differs, extra->compression != 0 ? 'C' : '-',
+                        extra->color_encoding != 0 ? '?' : 'R', extra->rendering != 0 ? 'H' : '-');
+            break;
+    }
+}
+
+// image size x 100 / (raw bits / 8), in unsigned 32-bit arithmetic; without a
+// raw size there is nothing to divide by. See decisions: BMP and PCX compression
+// figure without a raw size.
+void print_compression(const BMP_INFO& info) {
+    const std::uint32_t raw =
+        (info.width * info.height * info.planes * std::uint32_t{info.bits}) >> 3;
+    if (raw == 0) {
+        std::printf("C~--  ");
+    } else {
+        std::printf("C~%-3lu ", as_ulong(info.extra->image_size * 100u / raw));
+    }
+}
+
+}  // namespace
+
+void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length) {
+    disp_print_type(info->id, "BMP");
+    print_flags(*info, length);
+    std::printf("%6ld %4lu x %4lu", static_cast<long>(length), as_ulong(info->width),
+                as_ulong(info->height));
+
+    int tail = 1;
+    const std::uint32_t colors = bmp_colors(*info);
+    if (colors <= 99999) {
+        std::printf(" @ %-5lu ", as_ulong(colors));
+    } else if (std::has_single_bit(colors)) {
+        std::printf(", %2d bit ", std::countr_zero(colors));
+    } else {
+        std::printf(" @ %lu ", as_ulong(colors));
+        tail += wide_count_width;
+    }
+
+    const BMP_EXTRA* extra = info->extra.get();
+    const bool win3 = info->id == WIN3BMP;
+    if (extra != nullptr && (win3 || info->id == OS2BMP20)) {
+        if (extra->compression != 0 && extra->image_size != 0) {
+            print_compression(*info);
+            tail += compression_width;
+        }
+        if (extra->x_resolution != 0 || extra->y_resolution != 0) {
+            if (win3) {
+                std::printf("X%3ld,Y%3ld ", static_cast<long>(extra->x_resolution),
+                            static_cast<long>(extra->y_resolution));
+                tail += win3_resolution_width;
+            } else {
+                std::printf("X%3ld,Y%3ld dp%c ", static_cast<long>(extra->x_resolution),
+                            static_cast<long>(extra->y_resolution), extra->units == 0 ? 'm' : '?');
+                tail += os2_resolution_width;
+            }
+        }
+        if (extra->colors_important != 0 && extra->colors_important != colors) {
+            if (win3) {
+                std::printf("I-%3lu ", as_ulong(extra->colors_important));
+                tail += win3_important_width;
+            } else {
+                std::printf("I%-3lu ", as_ulong(extra->colors_important));
+                tail += os2_important_width;
+            }
+        }
+    }
+    disp_print_name(name, tail);
+}

@@ -1,0 +1,58 @@
+#include <cstdio>
+
+#include "lister/disp.h"
+#include "lister/format_util.h"
+#include "lister/pcx.h"
+
+namespace {
+
+constexpr int compression_width = 7;
+constexpr int resolution_width = 12;
+constexpr std::uint32_t PCX_HEADER_SIZE = 128;
+
+char palette_letter(std::uint16_t palette_info) {
+    switch (palette_info) {
+        case 1: return 'C';
+        case 2: return 'G';
+        default: return '?';
+    }
+}
+
+// (file length - 128) x 100 / (raw bits / 8), unsigned 32-bit, each division
+// truncating. A file shorter than its header holds no image data rather than
+// nearly 4 GB of it; without a raw size there is nothing to divide by. See
+// decisions: BMP and PCX compression figure without a raw size.
+void print_compression(const PCX_HEADER& header, std::int32_t length) {
+    const std::uint32_t raw = std::uint32_t{header.width} * header.height * header.bits *
+                              header.planes / 8;
+    const auto file_length = static_cast<std::uint32_t>(length);
+    const std::uint32_t data = file_length > PCX_HEADER_SIZE ? file_length - PCX_HEADER_SIZE : 0;
+    if (raw == 0) {
+        std::printf("C~--   ");
+    } else {
+        std::printf("C~%-3lu  ", static_cast<unsigned long>(data * 100u / raw));
+    }
+}
+
+}  // namespace
+
+void disp_pcx_line(const PCX_HEADER* header, const char* name, std::int32_t length) {
+    disp_print_type(header->id, "PCX");
+    std::printf("%c%c   ", header->encoding == 1 ? 'R' : '?', palette_letter(header->palette_info));
+    std::printf("%6ld %4u x %4u", static_cast<long>(length), unsigned{header->width},
+                unsigned{header->height});
+    const auto depth = static_cast<std::uint16_t>(header->planes * header->bits);
+    if (depth < 20) {
+        std::printf(" @ %-5ld ", static_cast<long>(pow2_u32(depth)));
+    } else {
+        std::printf(", %2d bit ", int{depth});
+    }
+
+    int tail = 1 + resolution_width;
+    if (header->encoding == 1) {
+        print_compression(*header, length);
+        tail += compression_width;
+    }
+    std::printf("CX%3u,CY%3u ", unsigned{header->x_resolution}, unsigned{header->y_resolution});
+    disp_print_name(name, tail);
+}

@@ -1,0 +1,116 @@
+#include "lister/pcx.h"
+
+#include <array>
+#include <memory>
+
+#include "lister/fm.h"
+#include "lister/format_util.h"
+
+const MODULE_BANNER pcx_banner = ZARVEL_BANNER("PCX format module 1.0");
+
+namespace {
+
+constexpr MESSAGE_ENTRY pcx_table[] = {
+    {PCX_NOT_PCX, "File is not a PCX format file."},
+    {PCX_ACCESS_ERROR, "Error accessing file."},
+    {PCX_EARLY_EOF, "Unexpected End of File"},
+};
+
+constexpr std::uint8_t MANUFACTURER = 0x0A;
+// The fields read end with the palette information at 68.
+constexpr std::size_t READ_BYTES = 70;
+constexpr long IMAGE_DATA_OFFSET = 128;
+
+FORMAT_ID id_of_version(int version) {
+    switch (version) {
+        case 0: return PCX_25;
+        case 2: return PCX_28P;
+        case 3: return PCX_28;
+        case 5: return PCX_30;
+        default: return 0;
+    }
+}
+
+class PCX_RECORD final : public FORMAT_RECORD {
+public:
+    STATUS read(std::FILE* stream) override { return pcx_read_header(stream, &header_); }
+    FORMAT_ID id() const override { return header_.id; }
+    bool search_values(std::uint32_t* height, std::uint32_t* width,
+                       std::uint32_t* colors) const override {
+        *height = header_.height;
+        *width = header_.width;
+        *colors = pcx_colors(header_);
+        return true;
+    }
+    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
+        disp_pcx_line(&header_, name, length);
+    }
+
+private:
+    PCX_HEADER header_;
+};
+
+std::unique_ptr<FORMAT_RECORD> make_pcx_record(FORMAT_ID) {
+    return std::make_unique<PCX_RECORD>();
+}
+
+}  // namespace
+
+STATUS pcx_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
+    *id = 0;
+    if (!fm_extension_exact_match(name, extensions)) return 0;
+    std::FILE* stream = std::fopen(name, "rb");
+    if (stream == nullptr) return PCX_ACCESS_ERROR;
+
+    STATUS status = 0;
+    FORMAT_ID found = 0;
+    bool both_read = false;
+    int byte = std::fgetc(stream);
+    if (byte == MANUFACTURER) {
+        byte = std::fgetc(stream);
+        if (byte != EOF) {
+            both_read = true;
+            found = id_of_version(byte);
+        }
+    }
+    if (byte == EOF && std::ferror(stream)) status = PCX_ACCESS_ERROR;
+    if (std::fclose(stream) != 0 && both_read) status = PCX_ACCESS_ERROR;
+    if (status == 0) *id = found;
+    return status;
+}
+
+STATUS pcx_read_header(std::FILE* stream, PCX_HEADER* header) {
+    *header = PCX_HEADER{};
+    std::array<std::uint8_t, READ_BYTES> bytes{};
+    switch (read_header_bytes(stream, bytes)) {
+        case HEADER_READ::OK: break;
+        case HEADER_READ::SHORT: return PCX_EARLY_EOF;
+        case HEADER_READ::ERROR: return PCX_ACCESS_ERROR;
+    }
+    if (bytes[0] != MANUFACTURER) return PCX_NOT_PCX;
+    header->id = id_of_version(bytes[1]);
+    if (header->id == 0) return PCX_NOT_PCX;
+
+    header->encoding = bytes[2];
+    header->bits = bytes[3];
+    header->xmin = le16(&bytes[4]);
+    header->ymin = le16(&bytes[6]);
+    // Xmin above Xmax wraps to a large width, as the 16-bit machine did.
+    header->width = static_cast<std::uint16_t>(le16(&bytes[8]) - header->xmin + 1);
+    header->height = static_cast<std::uint16_t>(le16(&bytes[10]) - header->ymin + 1);
+    header->x_resolution = le16(&bytes[12]);
+    header->y_resolution = le16(&bytes[14]);
+    header->planes = bytes[65];
+    header->palette_info = le16(&bytes[68]);
+    if (std::fseek(stream, IMAGE_DATA_OFFSET, SEEK_SET) != 0) return PCX_ACCESS_ERROR;
+    return 0;
+}
+
+const char* pcx_message(STATUS code) { return status_lookup(MODULE_PCX, pcx_table, code); }
+
+std::uint32_t pcx_colors(const PCX_HEADER& header) {
+    const auto depth = static_cast<std::uint16_t>(header.bits * header.planes);
+    return pow2_u32(depth & 0xFF);
+}
+
+const FORMAT_ROW pcx_row{"PCX", false, pcx_identify, make_pcx_record};

@@ -1,0 +1,214 @@
+#include "lister/pnm.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lister/fm.h"
+#include "lister/text_number.h"
+
+const MODULE_BANNER pnm_banner = ZARVEL_BANNER("PNM (PBM/PGM/PPM) format module 1.0");
+
+namespace {
+
+constexpr MESSAGE_ENTRY pbm_table[] = {
+    {PBM_NOT_PBM, "File is not a PBM format file."},
+    {PBM_ACCESS_ERROR, "Error accessing file."},
+    {PBM_EARLY_EOF, "Unexpected End of File"},
+};
+constexpr MESSAGE_ENTRY pgm_table[] = {
+    {PGM_NOT_PGM, "File is not a PGM format file."},
+    {PGM_ACCESS_ERROR, "Error accessing file."},
+    {PGM_EARLY_EOF, "Unexpected End of File"},
+};
+constexpr MESSAGE_ENTRY ppm_table[] = {
+    {PPM_NOT_PPM, "File is not a PPM format file."},
+    {PPM_ACCESS_ERROR, "Error accessing file."},
+    {PPM_EARLY_EOF, "Unexpected End of File"},
+};
+
+// What tells the three types apart: magic digits, identifiers and status codes.
+struct PNM_TYPE {
+    char plain_digit;
+    char raw_digit;
+    FORMAT_ID plain_id;
+    FORMAT_ID raw_id;
+    bool has_maxval;
+    STATUS not_type;
+    STATUS access_error;
+    STATUS early_eof;
+};
+
+constexpr PNM_TYPE pbm_type{'1', '4', PBM_NORM, PBM_RAW, false,
+                            PBM_NOT_PBM, PBM_ACCESS_ERROR, PBM_EARLY_EOF};
+constexpr PNM_TYPE pgm_type{'2', '5', PGM_NORM, PGM_RAW, true,
+                            PGM_NOT_PGM, PGM_ACCESS_ERROR, PGM_EARLY_EOF};
+constexpr PNM_TYPE ppm_type{'3', '6', PPM_NORM, PPM_RAW, true,
+                            PPM_NOT_PPM, PPM_ACCESS_ERROR, PPM_EARLY_EOF};
+
+// Outcome of reading one byte during identification.
+enum class BYTE_READ { GOT, END, ERROR };
+
+BYTE_READ read_byte(std::FILE* stream, int* byte) {
+    *byte = std::fgetc(stream);
+    if (*byte != EOF) return BYTE_READ::GOT;
+    return std::feof(stream) ? BYTE_READ::END : BYTE_READ::ERROR;
+}
+
+STATUS identify(const PNM_TYPE& type, const char* name, FORMAT_ID* id,
+                const char* const* extensions) {
+    *id = 0;
+    if (!fm_extension_exact_match(name, extensions)) return 0;
+    std::FILE* stream = std::fopen(name, "rb");
+    if (stream == nullptr) return type.access_error;
+
+    STATUS status = 0;
+    FORMAT_ID found = 0;
+    int byte = 0;
+    BYTE_READ got = read_byte(stream, &byte);
+    if (got == BYTE_READ::GOT && byte == 'P') {
+        got = read_byte(stream, &byte);
+        if (got == BYTE_READ::GOT && byte == type.plain_digit) found = type.plain_id;
+        if (got == BYTE_READ::GOT && byte == type.raw_digit) found = type.raw_id;
+    }
+    if (got == BYTE_READ::ERROR) status = type.access_error;
+    if (std::fclose(stream) != 0 && found != 0) status = type.access_error;
+    if (status == 0) *id = found;
+    return status;
+}
+
+// The next token that is not a comment. A token starting with '#' takes the
+// rest of its line with it (from after the white space that followed it).
+STATUS read_value_token(const PNM_TYPE& type, std::FILE* stream, std::string* value) {
+    for (;;) {
+        std::optional<std::string> token = fm_next_token(stream);
+        if (!token) return type.access_error;
+        if ((*token)[0] != '#') {
+            *value = std::move(*token);
+            return 0;
+        }
+        const STATUS skipped = fm_skip_line(stream);
+        if (skipped == FM_TOKEN_EOF) return type.early_eof;
+        if (skipped != 0) return type.access_error;
+    }
+}
+
+STATUS read_header(const PNM_TYPE& type, std::FILE* stream, PNM_HEADER* header) {
+    *header = PNM_HEADER{};
+    if (std::fseek(stream, 0, SEEK_SET) != 0) return type.access_error;
+    std::optional<std::string> magic = fm_next_token(stream);
+    if (!magic) return type.access_error;
+    // Only the first two characters count: "P1x" is a plain PBM.
+    if ((*magic)[0] != 'P') return type.not_type;
+    if ((*magic)[1] == type.plain_digit) {
+        header->id = type.plain_id;
+    } else if ((*magic)[1] == type.raw_digit) {
+        header->id = type.raw_id;
+    } else {
+        return type.not_type;
+    }
+
+    std::string value;
+    STATUS status = read_value_token(type, stream, &value);
+    if (status != 0) return status;
+    header->width = text_header_number(value);
+    if (header->width == 0) {
+        header->id = 0;
+        return type.not_type;
+    }
+    status = read_value_token(type, stream, &value);
+    if (status != 0) return status;
+    header->height = text_header_number(value);
+    if (header->height == 0) {
+        header->id = 0;
+        return type.not_type;
+    }
+    if (type.has_maxval) {
+        status = read_value_token(type, stream, &value);
+        if (status != 0) return status;
+        header->maxval = static_cast<std::uint16_t>(text_header_number(value));
+        if (header->maxval == 0) {
+            header->id = 0;
+            return type.not_type;
+        }
+    }
+    // The raster must begin after the header for the header to be complete.
+    return read_value_token(type, stream, &value);
+}
+
+const PNM_TYPE& type_of(FORMAT_ID id) {
+    switch (format_family(id)) {
+        case FMT_PGM: return pgm_type;
+        case FMT_PPM: return ppm_type;
+        default: return pbm_type;
+    }
+}
+
+class PNM_RECORD final : public FORMAT_RECORD {
+public:
+    explicit PNM_RECORD(FORMAT_ID id) : type_(type_of(id)) { header_.id = id; }
+
+    STATUS read(std::FILE* stream) override { return read_header(type_, stream, &header_); }
+    FORMAT_ID id() const override { return header_.id; }
+    bool search_values(std::uint32_t* height, std::uint32_t* width,
+                       std::uint32_t* colors) const override {
+        *height = static_cast<std::uint32_t>(header_.height);
+        *width = static_cast<std::uint32_t>(header_.width);
+        *colors = pnm_colors(header_);
+        return true;
+    }
+    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
+        disp_pnm_line(&header_, name, length);
+    }
+
+private:
+    const PNM_TYPE& type_;
+    PNM_HEADER header_;
+};
+
+std::unique_ptr<FORMAT_RECORD> make_pnm_record(FORMAT_ID id) {
+    return std::make_unique<PNM_RECORD>(id);
+}
+
+}  // namespace
+
+STATUS pbm_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
+    return identify(pbm_type, name, id, extensions);
+}
+STATUS pgm_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
+    return identify(pgm_type, name, id, extensions);
+}
+STATUS ppm_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
+    return identify(ppm_type, name, id, extensions);
+}
+
+STATUS pbm_read_header(std::FILE* stream, PNM_HEADER* header) {
+    return read_header(pbm_type, stream, header);
+}
+STATUS pgm_read_header(std::FILE* stream, PNM_HEADER* header) {
+    return read_header(pgm_type, stream, header);
+}
+STATUS ppm_read_header(std::FILE* stream, PNM_HEADER* header) {
+    return read_header(ppm_type, stream, header);
+}
+
+const char* pbm_message(STATUS code) { return status_lookup(MODULE_PBM, pbm_table, code); }
+const char* pgm_message(STATUS code) { return status_lookup(MODULE_PGM, pgm_table, code); }
+const char* ppm_message(STATUS code) { return status_lookup(MODULE_PPM, ppm_table, code); }
+
+std::uint32_t pnm_colors(const PNM_HEADER& header) {
+    switch (format_family(header.id)) {
+        case FMT_PGM: return std::uint32_t{header.maxval} + 1;
+        case FMT_PPM: {
+            // Beyond 32 bits the count is "more than can be counted". See
+            // decisions: PNM maxval.
+            const std::uint64_t colors = pnm_ppm_colors(header.maxval);
+            return colors > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(colors);
+        }
+        default: return 2;
+    }
+}
+
+const FORMAT_ROW pbm_row{"PBM", false, pbm_identify, make_pnm_record};
+const FORMAT_ROW pgm_row{"PGM", false, pgm_identify, make_pnm_record};
+const FORMAT_ROW ppm_row{"PPM", false, ppm_identify, make_pnm_record};
