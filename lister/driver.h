@@ -1,0 +1,36 @@
+// The zarls driver: option scan, start-up, usage screen and exit.
+#pragma once
+
+#include <cstdint>
+
+#include "common/banner.h"
+
+extern const MODULE_BANNER zarls_banner;
+
+enum class SCAN_RESULT {
+    RUN,      // options read; go on with start-up
+    USAGE,    // show the usage screen (ends with 3)
+    VERSION,  // print the version listing (ends with 0)
+};
+
+// Reads every option in order, acting at once on -# and on bad options as the
+// first of them met dictates. A bad -t name or no memory for a selector ends
+// the program with 3. has_target tells whether a target was seen.
+SCAN_RESULT lister_scan_options(int argc, char** argv, bool* has_target);
+
+// The width of a listing line from the -w value and the terminal's columns
+// (-1 when unknown).
+std::int16_t lister_settle_width(std::int16_t requested, int columns);
+
+// Releases the type filter and the registry and ends with status.
+[[noreturn]] void lister_exit(int status);
+
+// Prints the usage screen, pausing for a key on a terminal, and ends with 3.
+[[noreturn]] void lister_usage();
+
+// Prints the front-end line of one file: its bare name when it passes the type
+// filter, recognised or not.
+void front_end_file(const char* name);
+
+// Hands one file to the front-end test or to the listing engine.
+void list_one_file(const char* name);

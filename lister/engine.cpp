@@ -1,0 +1,137 @@
+#include "lister/engine.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "common/fb.h"
+#include "lister/comsrch.h"
+#include "lister/fm.h"
+#include "lister/options.h"
+
+namespace {
+
+// The run-time library's error report: the text, ": ", the system's reason.
+void report_error(const char* format, const char* name, int error) {
+    std::fprintf(stderr, format, name);
+    std::fprintf(stderr, ": %s\n", std::strerror(error));
+}
+
+void report_status(STATUS status, const char* name) {
+    std::fprintf(stderr, "\n%s File %s\n", status_text(status), name);
+}
+
+struct CLOSE_FILE {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FILE_OWNER = std::unique_ptr<std::FILE, CLOSE_FILE>;
+
+FILE_OWNER open_binary(const char* name) {
+    FILE_OWNER file(std::fopen(name, "rb"));
+    if (!file) report_error("\nERROR: Error opening file %s", name, errno);
+    return file;
+}
+
+// JFIF's reader works on an FB handle over the stream; closing the handle
+// closes the stream, so the file is opened again for the rest of the work.
+bool read_through_fb(FORMAT_RECORD& record, FILE_OWNER& file, const char* name) {
+    FB_HANDLE* handle = fb_attach(file.get(), 'r');
+    if (fb_last_status != 0) {
+        report_status(fb_last_status, name);
+        if (handle != nullptr) {
+            file.release();
+            fb_close(handle);
+        }
+        return false;
+    }
+    file.release();
+    const STATUS status = record.read_fb(handle);
+    fb_close(handle);
+    if (status != 0) {
+        report_status(status, name);
+        return false;
+    }
+    file = open_binary(name);
+    return file != nullptr;
+}
+
+// The length as the 32-bit figure the rest of the lister works with; a file of
+// 2 GiB or more is refused rather than wrapped. See decisions: files of 2 GiB.
+bool measure(std::FILE* file, const char* name, std::int32_t* length) {
+    if (std::fseek(file, 0L, SEEK_END) != 0) {
+        report_error("\nERROR: Error seeking in file %s", name, errno);
+        return false;
+    }
+    const long position = std::ftell(file);
+    if (position < 0) {
+        report_error("\nERROR: Error determining size of %s", name, errno);
+        return false;
+    }
+    if (position > INT32_MAX) {
+        report_error("\nERROR: Error determining size of %s", name, EOVERFLOW);
+        return false;
+    }
+    *length = static_cast<std::int32_t>(position);
+    return true;
+}
+
+}  // namespace
+
+void lister_list_file(const char* name) {
+    FORMAT_ID id = 0;
+    const FORMAT_ROW* row = nullptr;
+    const STATUS status = fm_identify_row(name, &id, &row);
+    if (status != 0 && status != FM_NOT_RECOGNIZED) {
+        report_status(status, name);
+        return;
+    }
+    if (id == 0) {
+        if (list_flags & LIST_VERBOSE) {
+            std::fprintf(stderr, "ERROR: file %s is of unknown format\n", name);
+        }
+        return;
+    }
+
+    FILE_OWNER file = open_binary(name);
+    if (!file) return;
+
+    std::unique_ptr<FORMAT_RECORD> record = row->make_record(id);
+    if (!record) {
+        std::fprintf(stderr, "\nInternal error, bad format ID.\n");
+        return;
+    }
+    if (record->reads_through_fb()) {
+        if (!read_through_fb(*record, file, name)) return;
+    } else if (const STATUS read_status = record->read(file.get()); read_status != 0) {
+        report_status(read_status, name);
+        return;
+    }
+    id = record->id();
+
+    if (!type_filter_passes(id)) return;
+
+    std::int32_t length = 0;
+    if (!measure(file.get(), name, &length)) return;
+
+    if (search_text != nullptr) {
+        std::uint32_t height = 0, width = 0, colors = 0;
+        if (!record->search_values(&height, &width, &colors)) {
+            std::fprintf(stderr, "ERROR: internal error, bad format ID.\n");
+            return;
+        }
+        const int found = comsrch_evaluate(height, width, colors, id,
+                                           static_cast<std::uint32_t>(length), search_text);
+        if (comsrch_error) {
+            std::fprintf(stderr, "ERROR: internal error during search parse.\n");
+            return;
+        }
+        if (!found) return;
+    }
+
+    if (list_flags & LIST_FRONT_END) {
+        std::printf("%s\n", name);
+        return;
+    }
+    record->print_line(file.get(), name, length);
+}

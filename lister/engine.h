@@ -1,0 +1,13 @@
+// The per-file engine: identification, header, type filter, length, search and line.
+#pragma once
+
+#include "common/status.h"
+#include "lister/format_id.h"
+#include "lister/format_row.h"
+
+// fm_identify, also telling which row recognised the file (nullptr when none).
+STATUS fm_identify_row(const char* name, FORMAT_ID* id, const FORMAT_ROW** row);
+
+// Identifies, reads, filters, measures and searches one file, then prints its
+// line (or its bare name in front-end mode). Everything it has to say it prints.
+void lister_list_file(const char* name);

@@ -1,0 +1,21 @@
+#include "lister/format_row.h"
+#include "lister/gif_row.h"
+#include "lister/bmp.h"
+#include "lister/pcx.h"
+#include "lister/pnm.h"
+#include "lister/xbm.h"
+
+// The identification order; a format not built yet holds nullptr.
+const FORMAT_ROW* const format_steps[FORMAT_STEPS] = {
+    &gif_row,
+    nullptr,  // IMG
+    nullptr,  // JFIF
+    nullptr,  // SUNRAS
+    nullptr,  // TARGA
+    &pbm_row,
+    &pgm_row,
+    &ppm_row,
+    &xbm_row,
+    &bmp_row,
+    &pcx_row,
+};

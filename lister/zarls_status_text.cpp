@@ -1,0 +1,27 @@
+#include "common/fb.h"
+#include "common/gif.h"
+#include "common/status.h"
+#include "lister/fm.h"
+#include "lister/bmp.h"
+#include "lister/pcx.h"
+#include "lister/pnm.h"
+#include "lister/xbm.h"
+
+namespace {
+
+// Exactly the modules linked into zarls, one line each.
+constexpr LINKED_MODULE zarls_modules[] = {
+    {MODULE_FB, fb_message},
+    {MODULE_GIF, gif_message},
+    {MODULE_FM, fm_message},
+    {MODULE_PBM, pbm_message},
+    {MODULE_PGM, pgm_message},
+    {MODULE_PPM, ppm_message},
+    {MODULE_XBM, xbm_message},
+    {MODULE_BMP, bmp_message},
+    {MODULE_PCX, pcx_message},
+};
+
+}  // namespace
+
+const char* status_text(STATUS code) { return status_format(code, zarls_modules); }
