@@ -47,6 +47,7 @@ int colors_enter(int handle, const std::uint8_t* rgb) {
     for (const COLOR_ENTRY& entry : chain) {
         if (entry.red == rgb[0] && entry.green == rgb[1] && entry.blue == rgb[2]) return 0;
     }
+    // A colour counts once it is stored. See decisions: colour hash count after allocation.
     try {
         chain.push_front(COLOR_ENTRY{rgb[0], rgb[1], rgb[2]});
     } catch (const std::bad_alloc&) {

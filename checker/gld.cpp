@@ -106,6 +106,7 @@ inline STATUS step(DECODER& d, GLD_STATS& stats, std::uint32_t code) {
 // The stream is one run of bits, least significant first, across sub-blocks;
 // a code is completed only from bytes this sub-block really has, and what is
 // left over (fewer bits than a code) is carried to the next call.
+// See decisions: GLD carried code.
 STATUS decode_bytes(DECODER& d, GLD_STATS& stats, const std::uint8_t* bytes, std::size_t length) {
     std::uint32_t bits = d.carried;
     int count = d.carried_count;
@@ -132,6 +133,7 @@ STATUS decode_bytes(DECODER& d, GLD_STATS& stats, const std::uint8_t* bytes, std
 STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t holding_size) {
     decoder = DECODER{};
     gld_stats = GLD_STATS{};
+    // A refused start leaves nothing to decode with. See decisions: GLD start failures.
     if (memory == nullptr || reinterpret_cast<std::uintptr_t>(memory) % alignof(GLD_ENTRY) != 0) {
         return GLD_BUG;
     }

@@ -118,6 +118,7 @@ int page_putc(int character, std::FILE* stream) {
     return result;
 }
 
+// See decisions: paging on a terminal.
 void page_pause() {
     if (!check_settings.stdout_is_console || !check_settings.paging) return;
     std::FILE* out = check_settings.out_stream;
