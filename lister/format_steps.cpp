@@ -1,5 +1,9 @@
 #include "lister/format_row.h"
 #include "lister/gif_row.h"
+#include "lister/img.h"
+#include "lister/jfif.h"
+#include "lister/sr.h"
+#include "lister/tga.h"
 #include "lister/bmp.h"
 #include "lister/pcx.h"
 #include "lister/pnm.h"
@@ -8,10 +12,10 @@
 // The identification order; a format not built yet holds nullptr.
 const FORMAT_ROW* const format_steps[FORMAT_STEPS] = {
     &gif_row,
-    nullptr,  // IMG
-    nullptr,  // JFIF
-    nullptr,  // SUNRAS
-    nullptr,  // TARGA
+    &img_row,
+    &jfif_row,
+    &sr_row,
+    &tga_row,
     &pbm_row,
     &pgm_row,
     &ppm_row,

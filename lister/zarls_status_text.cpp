@@ -2,6 +2,10 @@
 #include "common/gif.h"
 #include "common/status.h"
 #include "lister/fm.h"
+#include "lister/img.h"
+#include "lister/jfif.h"
+#include "lister/sr.h"
+#include "lister/tga.h"
 #include "lister/bmp.h"
 #include "lister/pcx.h"
 #include "lister/pnm.h"
@@ -13,7 +17,11 @@ namespace {
 constexpr LINKED_MODULE zarls_modules[] = {
     {MODULE_FB, fb_message},
     {MODULE_GIF, gif_message},
+    {MODULE_IMG, img_message},
+    {MODULE_JFIF, jfif_message},
     {MODULE_FM, fm_message},
+    {MODULE_SR, sr_message},
+    {MODULE_TGA, tga_message},
     {MODULE_PBM, pbm_message},
     {MODULE_PGM, pgm_message},
     {MODULE_PPM, ppm_message},
