@@ -1,0 +1,21 @@
+// Helpers shared by the block checks of BLOCPROC (internal to picprobe_core).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "common/fb.h"
+#include "common/status.h"
+
+// The status line of a failed operation, on err_stream.
+void blocproc_report_status(STATUS status);
+
+// Enters the RGB triples of a table of entries colours in the colour hash (only
+// those whose flag is set when only is given) and counts them. On failure writes
+// its error line, prefixed by lead, on err_stream and returns false; the hash
+// table is closed either way.
+bool blocproc_count_colors(const std::uint8_t* table, int entries, const bool* only,
+                           const char* lead, std::uint32_t* unique, std::uint32_t* total);
+
+// Ends a file: closes the handle and gives result.
+int blocproc_stop(FB_HANDLE* handle, int result);
