@@ -132,7 +132,11 @@ STATUS read_header(const PNM_TYPE& type, std::FILE* stream, PNM_HEADER* header) 
             return type.not_type;
         }
     }
-    // The raster must begin after the header for the header to be complete.
+    // A plain raster's first sample completes the header. A raw raster is binary:
+    // the tokenizer has already seen data after the last field, and reading a
+    // "token" from it would fail on rasters without a white-space byte or take a
+    // '#' byte for a comment. See decisions: raw PNM raster.
+    if (header->id == type.raw_id) return 0;
     return read_value_token(type, stream, &value);
 }
 

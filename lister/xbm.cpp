@@ -74,8 +74,8 @@ STATUS xbm_identify(const char* name, FORMAT_ID* id, const char* const* extensio
 STATUS xbm_read_header(std::FILE* stream, XBM_INFO* info) {
     *info = XBM_INFO{};
     if (std::fseek(stream, 0, SEEK_SET) != 0) return XBM_ACCESS_ERROR;
-    // The image name is a copy of part of a token already read, so the file's
-    // own length bounds it. See decisions: XBM image name.
+    // The image name is a copy of part of a token, whose length the tokenizer
+    // bounds; it is never sized from a field. See decisions: XBM image name.
     std::string width_name;
     STATUS status = read_definition(stream, "_width", &width_name, &info->width);
     if (status != 0) return status;

@@ -113,8 +113,8 @@ ppmtopcx -8bit "$work/rgb200.ppm" > pal256.pcx 2>/dev/null
 note pal256.pcx "netpbm ppmtopcx -8bit (1 plane of 8 bits, 256-entry palette)"
 ppmtopcx -24bit "$work/rgb.ppm" > rgb24.pcx 2>/dev/null
 note rgb24.pcx "netpbm ppmtopcx -24bit (3 planes of 8 bits)"
-convert "$work/mono.pbm" PCX:mono.pcx
-note mono.pcx "ImageMagick convert PCX: (1 plane of 1 bit)"
+ppmtopcx "$work/mono.pbm" > mono.pcx 2>/dev/null
+note mono.pcx "netpbm ppmtopcx from a bitmap (1 plane of 1 bit)"
 
 # What identify says: width, height and the colour capacity of the file
 # (the colour map's entries when it has one, else 2 to the power of its bits
