@@ -156,7 +156,11 @@ STATUS read_config(std::FILE* file, const char* config_name) {
         if (entry == nullptr) {
             std::fprintf(stderr, "WARNING: Unrecognized format id %s in configuration file.\n",
                          name.c_str());
-            while (c != '\n' && c != EOF) c = in.get();
+            // The rest of the line after the name's own terminator is skipped, so
+            // a name alone on a line takes the whole next line with it.
+            do {
+                c = in.get();
+            } while (c != '\n' && c != EOF);
             if (c == EOF) break;
             continue;
         }

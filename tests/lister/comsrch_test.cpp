@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "lister/comsrch.h"
+
+namespace {
+
+struct FILE_VALUES {
+    std::uint32_t h, w, c;
+    FORMAT_ID id;
+    std::uint32_t f;
+};
+
+constexpr FILE_VALUES bmp_640x480{480, 640, 256, WIN3BMP, 1000};
+constexpr FILE_VALUES gif_320x200_256{200, 320, 256, GIF89A, 1000};
+constexpr FILE_VALUES gif_320x200_16{200, 320, 16, GIF87A, 1000};
+
+struct TRUTH_CASE {
+    const char* text;
+    FILE_VALUES file;
+    int expected;
+};
+
+int evaluate(const char* text, const FILE_VALUES& v) {
+    return comsrch_evaluate(v.h, v.w, v.c, v.id, v.f, text);
+}
+
+TEST(ComsrchTest, EvaluatesValidExpressions) {
+    const char* const example = "(W}=640+H}=480),(GIF+C=256)";
+    const TRUTH_CASE cases[] = {
+        {example, bmp_640x480, 1},
+        {example, gif_320x200_256, 1},
+        {example, gif_320x200_16, 0},
+        // Format keywords: family, exact sub-format, any case, longest prefix.
+        {"GIF87A", gif_320x200_16, 1},
+        {"GIF87A", gif_320x200_256, 0},
+        {"GIF", gif_320x200_256, 1},
+        {"gif", gif_320x200_16, 1},
+        {"GIF89A", gif_320x200_16, 0},
+        {"WIN3BMP", bmp_640x480, 1},
+        {"BMP+W=640", bmp_640x480, 1},
+        // Either order of keyword and number; two values of the file; constants.
+        {"640{=W", bmp_640x480, 1},
+        {"W=H", {7, 7, 2, GIF87A, 0}, 1},
+        {"5=5", gif_320x200_16, 1},
+        {"H{200", gif_320x200_16, 0},
+        {"H{=200", gif_320x200_16, 1},
+        {"H}200", gif_320x200_16, 0},
+        // '+' and ',' share one precedence and group to the right.
+        {"W=1+H=1,C=1", {0, 0, 1, 0, 0}, 0},   // A AND (B OR C), A false
+        {"W=0,H=1+C=1", {0, 0, 0, 0, 0}, 1},   // A OR (B AND C), A true
+        {"W=1+H=1+C=1+F=1", {1, 1, 1, 0, 0}, 0},
+        // A group opening a right operand ends it: (A AND B) OR C.
+        {"W=0+(H=0),C=1", {1, 1, 1, 0, 0}, 1},
+        {"(W=0+H=0),C=1", {1, 1, 1, 0, 0}, 1},
+        // An unmatched ')' ends the expression; an unclosed '(' is accepted.
+        {"W}5)XYZ", {0, 6, 0, 0, 0}, 1},
+        {"W}5)XYZ", {0, 5, 0, 0, 0}, 0},
+        {"(W}5", {0, 6, 0, 0, 0}, 1},
+        // Unsigned 32-bit comparisons, also of the all-ones colour count.
+        {"F}4000000000", {0, 0, 0, 0, 4000000001u}, 1},
+        {"F{2147483648", {0, 0, 0, 0, 0x80000000u}, 0},
+        {"C}4294967294", {0, 0, 0xFFFFFFFFu, 0, 0}, 1},
+        {"F=4294967295", {0, 0, 0, 0, 0xFFFFFFFFu}, 1},
+        {"F=000000000000005", {0, 0, 0, 0, 5}, 1},
+    };
+    for (const TRUTH_CASE& c : cases) {
+        EXPECT_EQ(evaluate(c.text, c.file), c.expected) << c.text;
+        EXPECT_FALSE(comsrch_error) << c.text;
+        EXPECT_TRUE(comsrch_check(c.text)) << c.text;
+    }
+}
+
+TEST(ComsrchTest, RejectsInvalidExpressions) {
+    const char* const invalid[] = {
+        "",                          // nothing on the stack
+        "640",                       // a number without a comparison
+        "+", ",", "=", "}=",         // lone operators
+        "()",                        // an empty group
+        "W}=",                       // comparison without its second number
+        "W}=640H}=480",              // two values left on the stack
+        "C = 256",                   // blanks are not skipped
+        "c=256",                     // keywords are upper case only
+        "W}H}5",                     // a comparison where a term should stand
+        "GIF+",                      // right operand missing
+        "WIN4BMP",                   // W followed by a letter is no keyword
+        "F}1234567890123456",        // more than 15 digits
+        "F}4294967296",              // beyond 32 bits
+    };
+    for (const char* text : invalid) {
+        EXPECT_FALSE(comsrch_check(text)) << text;
+        EXPECT_EQ(evaluate(text, gif_320x200_16), 1) << text;
+        EXPECT_TRUE(comsrch_error) << text;
+    }
+}
+
+TEST(ComsrchTest, BoundsTheValueStackAndTheNesting) {
+    std::string chain = "C=1";
+    for (int terms = 2; terms <= 24; ++terms) chain += "+C=1";
+    EXPECT_TRUE(comsrch_check(chain.c_str())) << "24 pending values fit";
+    chain += "+C=1";
+    EXPECT_FALSE(comsrch_check(chain.c_str())) << "a 25th pending value does not";
+
+    // Parentheses keep the stack short: a long chain in groups is fine.
+    std::string grouped = "(C=1+C=1)";
+    for (int i = 0; i < 40; ++i) grouped = "(" + grouped + "+C=1)";
+    EXPECT_TRUE(comsrch_check(grouped.c_str()));
+
+    EXPECT_TRUE(comsrch_check((std::string(50, '(') + "W=1").c_str()));
+    EXPECT_FALSE(comsrch_check((std::string(100000, '(') + "W=1").c_str()))
+        << "deep nesting is refused, not a stack overflow";
+}
+
+}  // namespace

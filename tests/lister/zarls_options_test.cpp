@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "zarls_fixture.h"
+
+namespace {
+
+const std::string usage_start = "\nZARLS Zarvel list program 1.1";
+
+const std::string usage_names =
+    "                   recognized (case insensitive) are:\n"
+    "                   GIF, GIF87A, GIF89A, IMG, IMG_1, JFIF, \n"
+    "                   JFIF101, SUNRAS, TARGA, PBM, PBM_NORM, PBM_RAW, \n"
+    "                   PGM, PGM_NORM, PGM_RAW, PPM, PPM_NORM, PPM_RAW, \n"
+    "                   XBM, BMP, WIN2BMP, OS2BMP11, WIN3BMP, OS2BMP20, \n"
+    "                   PCX, PCX_25, PCX_28, PCX_28P, PCX_30\n"
+    "     -v           VERBOSE:";
+
+bool is_usage(const RUN_RESULT& result) {
+    return result.status == 3 && result.err.empty() && result.out.starts_with(usage_start);
+}
+
+TEST(ZarlsOptionsTest, UsageScreen) {
+    LISTER_RUN lister;
+    const RUN_RESULT result = lister.run({"-?"});
+    ASSERT_TRUE(is_usage(result)) << result.out << result.err;
+    const std::string& out = result.out;
+    EXPECT_NE(out.find("\n   Prints out various data on files of various bitmap formats\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("images at least 640 by 480, or any GIF with 256 colors.\n"
+                       "\n--Press ENTER for more--\n"
+                       "     -tformat     TYPE: Only files of type format will be processed."),
+              std::string::npos)
+        << "no key is waited for without a terminal";
+    EXPECT_NE(out.find(usage_names), std::string::npos);
+    EXPECT_TRUE(out.ends_with("     -#           VERSION: Prints version information on internal "
+                              "modules.\n\n   Options are case insensitive, and may not be "
+                              "combined.\n"));
+}
+
+TEST(ZarlsOptionsTest, UsageForBadOptionsAndBadSearches) {
+    LISTER_RUN lister;
+    lister.write("a.gif", gif_bytes("87a", 8, 8, 0x80, 0));
+    const std::vector<std::vector<std::string>> cases = {
+        {"-"}, {"-x"}, {"a.gif", "-x"}, {"-x", "-#"}, {"-s"}, {"-sC = 256"},
+        {"-sW}=640", "-q"}, {"-s()"},
+    };
+    for (const auto& args : cases) {
+        EXPECT_TRUE(is_usage(lister.run(args))) << args[0] << " " << args.back();
+    }
+}
+
+TEST(ZarlsOptionsTest, VersionListing) {
+    LISTER_RUN lister;
+    const char* const banners[] = {
+        "ZARLS Zarvel list program 1.1",
+        "COMSRCH Complex search string parser 1.3",
+        "DEPEND hardware/OS dependencies for DOS 1.4 with MATCH 1.1",
+        "ZARDISP Zarvel list program display 1.1",
+        "FM Formats module 1.0.",
+        "GIF Gif Processor module 1.21 minimal",
+        "IMG Img format processor module 1.01",
+        "JFIF  JFIF format processor module 1.01",
+        "SR (SunRaster) format module 1.0",
+        "TGA (Targa) format module 1.0",
+        "PNM (PBM/PGM/PPM) format module 1.0",
+        "XBM (X Bitmap) format module 1.0",
+        "BMP (Windows & OS/2 Bitmap) format module 1.0",
+        "PCX format module 1.0",
+        "FB File Buffer module 1.2 Read-Only",
+    };
+    // The listing is printed at once, whatever follows it.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-#"}, {"-#", "-x"}, {"-#zzz", "-tnosuch"}}) {
+        const RUN_RESULT result = lister.run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        std::istringstream lines(result.out);
+        std::string line;
+        const std::regex stamp(", [A-Z][a-z]{2} [0-9]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+        for (const char* banner : banners) {
+            ASSERT_TRUE(std::getline(lines, line)) << "missing " << banner;
+            ASSERT_TRUE(line.starts_with(banner)) << line;
+            EXPECT_TRUE(std::regex_match(line.substr(std::string(banner).size()), stamp)) << line;
+        }
+        EXPECT_FALSE(std::getline(lines, line)) << "only fifteen lines";
+    }
+}
+
+TEST(ZarlsOptionsTest, StartUpFailures) {
+    LISTER_RUN lister;
+    RUN_RESULT result = lister.run({"-tfoo", "-#"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "\nERROR: Bad format type string foo\n");
+    EXPECT_EQ(result.status, 3);
+
+    // A -t after a search is ignored, even one that names no format.
+    result = lister.run({"-sGIF", "-tfoo"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, no_config_warning + std::string("\nNo files matching ") +
+                              lister.dir().path() + " found.\n");
+}
+
+TEST(ZarlsOptionsTest, VerboseAndFrontEndFlags) {
+    LISTER_RUN lister(gif_config);
+    lister.write("c.txt", "text\n");
+    const std::string unknown = "ERROR: file ./c.txt is of unknown format\n";
+    struct CASE {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    // With a search, front-end mode goes through the listing engine, where the
+    // verbose flag shows: -f inverts it.
+    const CASE cases[] = {
+        {{"-vf"}, unknown},
+        {{"-V"}, unknown},
+        {{"-f", "-sW}0"}, unknown},
+        {{"-f", "-v", "-sW}0"}, ""},
+        {{"-v", "-f", "-sW}0"}, ""},
+        {{"-sW}0"}, ""},
+    };
+    for (const CASE& c : cases) {
+        const RUN_RESULT result = lister.run(c.args);
+        EXPECT_EQ(result.out, "") << c.args[0];
+        EXPECT_EQ(result.err, c.err) << c.args[0];
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST(ZarlsOptionsTest, TargetsThatNameNothing) {
+    LISTER_RUN lister(gif_config);
+    lister.write("a.gif", gif_bytes("87a", 8, 8, 0x80, 0));
+    const RUN_RESULT result = lister.run({"nosuch.gif", "*.xyz", "-f", "a.gif"});
+    EXPECT_EQ(result.err, "\nERROR: Bad target nosuch.gif\n\nNo files matching *.xyz found.\n");
+    EXPECT_EQ(result.out, "a.gif\n");
+    EXPECT_EQ(result.status, 0);
+
+    LISTER_RUN empty(gif_config);
+    const RUN_RESULT none = empty.run({});
+    EXPECT_EQ(none.err, "\nNo files matching " + empty.dir().path() + " found.\n");
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.status, 0);
+}
+
+TEST(ZarlsOptionsTest, WildcardsAndDirectories) {
+    LISTER_RUN lister(gif_config);
+    lister.write("pic01.gif", gif_bytes("87a", 8, 8, 0x80, 0));
+    lister.write("pic08.gif", gif_bytes("87a", 8, 8, 0x80, 0));
+    const RUN_RESULT result = lister.run({"-f", "pic0[1-5].gif", "PIC0[^1-5].GIF", "."});
+    EXPECT_EQ(result.out, "pic01.gif\npic08.gif\n./pic01.gif\n./pic08.gif\n");
+    EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
