@@ -89,6 +89,9 @@ int REBUILD::open_input() {
         std::fprintf(err_, "ERROR: Cannot open file %s\n", path_);
         return STRIP_ERROR;
     }
+    // Taken before anything reads the file, so that the access time is the
+    // old file's own.
+    bool have_meta = recopy_read_meta(stream_, &meta_);
     off_t end = -1;
     if (fseeko(stream_, 0, SEEK_END) == 0) end = ftello(stream_);
     if (end < 0) {
@@ -104,7 +107,7 @@ int REBUILD::open_input() {
     }
     size_ = static_cast<std::uint32_t>(end);
     mf_keep_disk = 0;
-    if (!recopy_read_meta(stream_, &meta_)) {
+    if (!have_meta) {
         std::fprintf(err_, "ERROR: Error reading timestamp of %s\n", path_);
         std::fclose(stream_);
         return STRIP_ERROR;

@@ -30,8 +30,12 @@ void set_up_machine(std::uint32_t far_heap, std::optional<VM_EMS_CONFIG> ems,
     vm_setup(config);
     ems_reset();
     xms_reset();
-    if (config.ems) ASSERT_EQ(ems_init(), 0);
-    if (config.xms) ASSERT_EQ(xms_init(), 0);
+    if (config.ems) {
+        ASSERT_EQ(ems_init(), 0);
+    }
+    if (config.xms) {
+        ASSERT_EQ(xms_init(), 0);
+    }
 }
 
 std::vector<std::uint8_t> pattern(std::size_t size) {
