@@ -1,0 +1,406 @@
+// Findings, their display and exit levels, and the results of broken files.
+#include <gtest/gtest.h>
+
+#include "probe.h"
+
+namespace {
+
+const std::string TERMINATOR = "GIF TERMINATOR\n";
+
+std::vector<std::uint8_t> cycle(std::size_t count) {
+    std::vector<std::uint8_t> values(count);
+    for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<std::uint8_t>(i % 4);
+    return values;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// One file with a finding of each category: a GIF87a sort flag (NITPICK), an
+// image without clear code (FASCINATING) and garbage before the terminator
+// (VIOLATION), across the display and exit levels.
+TEST(PicprobeFindings, DisplayAndExitLevels) {
+    GifBuilder gif;
+    gif.signature("GIF87a").screen(4, 4, 0x99).global_table(4);
+    gif.image(0, 0, 4, 4, 0).pixels(2, cycle(16), {.clear_first = false}).junk("zz").trailer();
+    const std::string nitpick = "NITPICK: bit 3, byte 4";
+    const std::string fascinating = "\nFASCINATING: code table never cleared\n";
+    const std::string violation = "VIOLATION: 2 garbage characters found between blocks\n";
+    const struct {
+        std::vector<std::string> options;
+        bool nitpick, fascinating, violation, terminator;
+        int status;
+    } cases[] = {
+        {{}, false, true, true, false, 1},
+        {{"-d0"}, false, false, true, false, 1},
+        {{"-d2"}, true, true, true, false, 1},
+        {{"-e0"}, false, true, true, true, 0},
+        {{"-d0", "-e0"}, false, false, true, true, 0},
+        {{"-e2"}, false, true, false, false, 1},        // the fascinating stops the file first
+        {{"-d0", "-e2"}, false, false, false, false, 1},  // and stops it unseen
+    };
+    for (const auto& c : cases) {
+        const RUN_RESULT r = probe(gif.bytes(), c.options);
+        const std::string name = c.options.empty() ? "defaults" : c.options[0] + (c.options.size() > 1 ? c.options[1] : "");
+        EXPECT_EQ(contains(r.out, nitpick), c.nitpick) << name << r.out;
+        EXPECT_EQ(contains(r.out, fascinating), c.fascinating) << name << r.out;
+        EXPECT_EQ(contains(r.out, violation), c.violation) << name << r.out;
+        EXPECT_EQ(contains(r.out, TERMINATOR), c.terminator) << name << r.out;
+        EXPECT_EQ(r.status, c.status) << name;
+    }
+}
+
+TEST(PicprobeFindings, GarbageBetweenBlocks) {
+    const GifBuilder gif = GifBuilder::start().simple_image(4, 4).junk("xy").trailer();
+    const std::string report = start_head(gif.size()) + simple_image_report() +
+                               "VIOLATION: 2 garbage characters found between blocks\n";
+    RUN_RESULT r = probe(gif.bytes());
+    EXPECT_EQ(r.out, report);
+    EXPECT_EQ(r.status, 1);
+    r = probe(gif.bytes(), {"-e0"});
+    EXPECT_EQ(r.out, report + TERMINATOR);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(PicprobeFindings, JunkAroundTheGif) {
+    const GifBuilder gif = GifBuilder::start().simple_image(4, 4).trailer();
+    const std::string report = simple_image_report() + TERMINATOR;
+
+    RUN_RESULT r = probe(gif.bytes() + "x");
+    EXPECT_EQ(r.out, start_head(gif.size() + 1) + report + "STRIP: 1 trailing junk bytes.\n");
+    EXPECT_EQ(r.status, 4);
+
+    r = probe("MAC" + gif.bytes());
+    const std::string head = start_head(gif.size() + 3);
+    const std::string processing = "\nProcessing t.gif...\n";
+    EXPECT_EQ(r.out, processing + "STRIP: Skipped 3 leading junk bytes.\n" + head.substr(processing.size()) + report);
+    EXPECT_EQ(r.status, 5);
+
+    // Leading junk wins over trailing junk; both are reported.
+    r = probe("MAC" + gif.bytes() + "tail");
+    EXPECT_TRUE(contains(r.out, "STRIP: Skipped 3 leading junk bytes.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "STRIP: 4 trailing junk bytes.\n")) << r.out;
+    EXPECT_EQ(r.status, 5);
+
+    r = probe("MAC" + gif.bytes(), {"-l"});
+    EXPECT_EQ(r.out, processing + "ERROR: File is not a GIF format file.\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(PicprobeFindings, TruncatedFiles) {
+    const GifBuilder whole = GifBuilder::start().simple_image(4, 4).trailer();
+    const std::string processing = "\nProcessing t.gif...\n";
+    const std::string& bytes = whole.bytes();
+    const std::string image_head =
+        "IMAGE 1:\n"
+        "   size     4 x     4   corner     0,     0   sequentially\n"
+        "   This image uses the global color table (no local color table).\n";
+
+    // Inside the screen descriptor: the signature scan calls it not a GIF, the
+    // plain header read an early end.
+    RUN_RESULT r = probe(bytes.substr(0, 9));
+    EXPECT_EQ(r.out, processing + "ERROR: Unexpected End of File\n");
+    EXPECT_EQ(r.status, 1);
+    r = probe(bytes.substr(0, 9), {"-l"});
+    EXPECT_EQ(r.out, processing + "ERROR: Unexpected End of File\n");
+    EXPECT_EQ(r.status, 2);
+
+    // Inside the global colour table: the open compact line is cut by the error.
+    r = probe(bytes.substr(0, 18));
+    EXPECT_EQ(r.out, processing +
+                         "FILE t.gif   GIF89a         18 bytes\n"
+                         "   logical screen:      4 x     4   aspect ---\n"
+                         "   2 bits per color available on source\n"
+                         "GLOBAL COLOR TABLE:\n"
+                         "   2 bits (4 colors)   unsortedERROR: Unexpected End of File\n");
+    EXPECT_EQ(r.status, 2);
+
+    // Just before the code size byte.
+    r = probe(bytes.substr(0, 35));
+    EXPECT_EQ(r.out, start_head(35) + image_head + "WARNING: End of file.\n");
+    EXPECT_EQ(r.status, 2);
+
+    // Inside the image data: the statistics so far follow the error.
+    r = probe(bytes.substr(0, 39));
+    EXPECT_EQ(r.out, start_head(39) + image_head +
+                         "   IMAGE DATA FOR IMAGE 1:\n"
+                         "   code size 2 bits\n"
+                         "ERROR: Unexpected End of File\n"
+                         "\n   0 good codes found yielding 0 pixels  (0 lines, 0% of image)\n");
+    EXPECT_EQ(r.status, 2);
+
+    // Before the terminator.
+    r = probe(bytes.substr(0, bytes.size() - 1));
+    EXPECT_EQ(r.out, start_head(bytes.size() - 1) + simple_image_report() + "ERROR: Unexpected End of File\n");
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST(PicprobeFindings, PixelCounts) {
+    // A 10 x 10 image whose codes give 95 pixels, and a 4 x 4 one giving 20.
+    GifBuilder few;
+    few.signature("GIF89a").screen(10, 10, 0x91).global_table(4).image(0, 0, 10, 10, 0).pixels(2, cycle(95)).trailer();
+    RUN_RESULT r = probe(few.bytes());
+    EXPECT_TRUE(contains(r.out, "        95 pixels extracted\n"
+                                "\nFASCINATING: too few pixels extracted (9+ lines found, 5 pixels missing)\n"
+                                "        code table cleared 1 times\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+    r = probe(few.bytes(), {"-e2"});
+    EXPECT_FALSE(contains(r.out, "code table cleared")) << r.out;
+    EXPECT_EQ(r.status, 1);
+
+    const GifBuilder many = GifBuilder::start().image(0, 0, 4, 4, 0).pixels(2, cycle(20)).trailer();
+    r = probe(many.bytes());
+    EXPECT_TRUE(contains(r.out, "        20 pixels extracted\n"
+                                "\nFASCINATING: too many pixels extracted  (4 extra)\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(PicprobeFindings, ExtraBlocksAfterEndCode) {
+    GifBuilder gif = GifBuilder::start().image(0, 0, 4, 4, 0).lzw_min(2);
+    gif.sub_block(lzw_encode(cycle(16), 2)).sub_block("xx").sub_block("yyy").terminator().trailer();
+    RUN_RESULT r = probe(gif.bytes());
+    EXPECT_TRUE(contains(r.out, "   Reached end of codes in block 0\n"
+                                "\n   FASCINATING: 2 extra blocks on end of image\n"
+                                "   totals: 12 codes packed into 11 bytes in 3 blocks\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+    r = probe(gif.bytes(), {"-f"});
+    EXPECT_FALSE(contains(r.out, "FASCINATING")) << r.out;
+    EXPECT_TRUE(contains(r.out, "   totals: 11 bytes in 3 blocks\n")) << r.out;
+    r = probe(gif.bytes(), {"-e2"});
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(PicprobeFindings, DataEndsBeforeEndCode) {
+    const GifBuilder gif =
+        GifBuilder::start().image(0, 0, 4, 4, 0).pixels(2, cycle(16), {.end_code = false}).trailer();
+    const RUN_RESULT r = probe(gif.bytes());
+    EXPECT_TRUE(contains(r.out, "   code size 2 bits\n"
+                                "\nANOMALY: end of data reached before end of codes\n"
+                                "   11 good codes found yielding 16 pixels  (4 lines, 100% of image)\n"
+                                "   totals: 11 codes packed into 5 bytes in 1 blocks\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+}
+
+// Codes clear, 0, 1, 2 (3 bits) and 3 (4 bits) fill sub-blocks 0 and 1; the
+// first code of sub-block 2 (15) lies past the table.
+TEST(PicprobeFindings, BadCodeInSubBlock2) {
+    GifBuilder gif = GifBuilder::start().image(0, 0, 4, 4, 0).lzw_min(2);
+    gif.sub_blocks({"\x44", "\x34", "\xFF\xFF"}).trailer();
+    const RUN_RESULT r = probe(gif.bytes());
+    EXPECT_EQ(r.out, start_head(gif.size()) +
+                         "IMAGE 1:\n"
+                         "   size     4 x     4   corner     0,     0   sequentially\n"
+                         "   This image uses the global color table (no local color table).\n"
+                         "   IMAGE DATA FOR IMAGE 1:\n"
+                         "   code size 2 bits\n"
+                         "\nANOMALY: decompression error in block 2 at offset 41\n"
+                         "   6 good codes found yielding 4 pixels  (1 lines, 25% of image)\n");
+    EXPECT_EQ(r.status, 3);
+}
+
+TEST(PicprobeFindings, GraphicControlRules) {
+    // Disposal 7 always stops the file.
+    GifBuilder gif = GifBuilder::start().gce(0x1D, 0, 0).simple_image(4, 4).trailer();
+    RUN_RESULT r = probe(gif.bytes(), {"-e0"});
+    EXPECT_EQ(r.out, start_head(gif.size()) +
+                         "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
+                         "ANOMALY: an undefined disposal method (7) is given\n");
+    EXPECT_EQ(r.status, 1);
+
+    // A comment may not come between a graphic control extension and its image.
+    gif = GifBuilder::start().gce(0, 0, 0).comment("x").simple_image(4, 4).trailer();
+    r = probe(gif.bytes(), {"-e0"});
+    EXPECT_EQ(r.out, start_head(gif.size()) +
+                         "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
+                         "   Disposal method: 0 (none)\n"
+                         "   User input is not expected\n"
+                         "   Transparency disabled\n"
+                         "   No delay time specified\n"
+                         "COMMENT EXTENSION BLOCK 1:\n"
+                         "ANOMALY: a comment extension cannot follow a graphic control extension\n");
+    EXPECT_EQ(r.status, 1);
+
+    // Reserved bits, user input and a delay beyond 327.67 seconds.
+    gif = GifBuilder::start().gce(0xE2, 40000, 0).simple_image(4, 4).trailer();
+    r = probe(gif.bytes(), {"-d2"});
+    EXPECT_TRUE(contains(r.out, "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
+                                "NITPICK: bits 5-7, byte 1 of graphic control extension should be 0\n"
+                                "   Disposal method: 0 (none)\n"
+                                "   User input is expected\n"
+                                "   Transparency disabled\n"
+                                "   Delay time 400.00 seconds\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+}
+
+// The transparency index must name an entry of the table: the table size
+// itself is one too many.
+TEST(PicprobeFindings, TransparencyIndex) {
+    const struct {
+        std::uint8_t index;
+        bool bad;
+    } cases[] = {{3, false}, {4, true}, {5, true}};
+    for (const auto& c : cases) {
+        const GifBuilder gif = GifBuilder::start().gce(0x01, 0, c.index).simple_image(4, 4).trailer();
+        const std::string line = "\nVIOLATION: bad transparency index (" + std::to_string(c.index) + ")\n";
+        RUN_RESULT r = probe(gif.bytes());
+        EXPECT_EQ(contains(r.out, "   This image uses the global color table (no local color table).\n" + line),
+                  c.bad)
+            << r.out;
+        EXPECT_EQ(r.status, c.bad ? 1 : 0);
+        r = probe(gif.bytes(), {"-e0"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(contains(r.out, TERMINATOR));
+    }
+}
+
+TEST(PicprobeFindings, ImageOffTheScreen) {
+    // 65535 + 2 must not wrap back onto a 4 x 4 screen.
+    const struct {
+        std::uint16_t left;
+        bool fits;
+    } cases[] = {{0, true}, {1, false}, {65535, false}};
+    for (const auto& c : cases) {
+        const GifBuilder gif = GifBuilder::start().image(c.left, 0, 4, 4, 0).pixels(2, cycle(16)).trailer();
+        const RUN_RESULT r = probe(gif.bytes());
+        EXPECT_EQ(contains(r.out, "\nVIOLATION: image does not fit on logical screen\n"), !c.fits) << c.left;
+        EXPECT_EQ(r.status, c.fits ? 0 : 1) << c.left;
+    }
+}
+
+TEST(PicprobeFindings, PlainText) {
+    const std::string fits_head =
+        "PLAIN TEXT EXTENSION BLOCK 1:\n"
+        "   char cell   2 x   2, grid   4(  2) x   4(  2) at     0,     0\n"
+        "   Foreground color index 1 (RGB 001/001/001)\n"
+        "   Background color index 0 (RGB 000/000/000)\n";
+    GifBuilder gif = GifBuilder::start().plain_text(0, 0, 4, 4, 2, 2, 1, 0, "abcd").trailer();
+    RUN_RESULT r = probe(gif.bytes());
+    EXPECT_EQ(r.out, start_head(gif.size()) + fits_head +
+                         "   START TEXT (4 characters):\n"
+                         "ab\n"
+                         "cd\n"
+                         "   END TEXT.\n" +
+                         TERMINATOR);
+    EXPECT_EQ(r.status, 0);
+
+    gif = GifBuilder::start().plain_text(0, 0, 4, 4, 2, 2, 1, 0, "abcde").trailer();
+    r = probe(gif.bytes());
+    EXPECT_EQ(r.out, start_head(gif.size()) + fits_head +
+                         "   START TEXT (5 characters):\n"
+                         "ab\n"
+                         "cd\n"
+                         "e\n"
+                         "   END TEXT.\n"
+                         "VIOLATION: text is too long to fit into character grid\n");
+    EXPECT_EQ(r.status, 1);
+
+    r = probe(gif.bytes(), {"-h", "-e0"});
+    EXPECT_TRUE(contains(r.out, "   START TEXT (5 characters):\n"
+                                "   LINE 1:\na 61    b 62    \n"
+                                "   LINE 2:\nc 63    d 64    \n"
+                                "   LINE 3:\ne 65    \n"
+                                "   END TEXT.\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+
+    // An index off the 4-entry global table stops the file at any level.
+    gif = GifBuilder::start().plain_text(0, 0, 4, 4, 2, 2, 4, 0, "ab").trailer();
+    r = probe(gif.bytes(), {"-e0"});
+    EXPECT_EQ(r.out, start_head(gif.size()) +
+                         "PLAIN TEXT EXTENSION BLOCK 1:\n"
+                         "   char cell   2 x   2, grid   4(  2) x   4(  2) at     0,     0\n"
+                         "   Foreground color index 4 \n"
+                         "ANOMALY: foreground color index off end of global color table.\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(PicprobeFindings, PlainTextGridRules) {
+    // A grid of 3 x 3 pixels holds one 2 x 2 cell: a nitpick for each side.
+    GifBuilder gif = GifBuilder::start().plain_text(1, 1, 3, 3, 2, 2, 1, 0, "a").trailer();
+    RUN_RESULT r = probe(gif.bytes(), {"-d2", "-v"});
+    EXPECT_TRUE(contains(r.out, "   Character cell grid upper left corner (column, row):     1,     1\n"
+                                "   Character cell size (pixels, width x height):   2 x   2\n"
+                                "   Character grid size (pixels, width x height):   3 x   3\n"
+                                "   Character grid size (chars, width x height):   1 x   1\n"
+                                "\nNITPICK: character grid not an integral number of character cells wide\n"
+                                "\nNITPICK: character grid not an integral number of character cells high\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+
+    // A grid off the screen, and a transparency index matching neither colour.
+    gif = GifBuilder::start().gce(0x01, 0, 2).plain_text(2, 0, 4, 4, 2, 2, 1, 0, "").trailer();
+    r = probe(gif.bytes(), {"-e0"});
+    EXPECT_TRUE(contains(r.out, "\nVIOLATION: character grid does not fit on logical screen\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "   Background color index 0 (RGB 000/000/000)\n"
+                                "\nFASCINATING: transparency index does not match either foreground or background\n"
+                                "   START TEXT (0 characters):\n   END TEXT.\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+
+    // Cells of width or height 0: no division, no cutting, and no room for text.
+    gif = GifBuilder::start().plain_text(0, 0, 4, 4, 0, 0, 1, 0, "abc").trailer();
+    r = probe(gif.bytes(), {"-e0"});
+    EXPECT_TRUE(contains(r.out, "   char cell   0 x   0, grid   4( --) x   4( --) at     0,     0\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "   START TEXT (3 characters):\nabc\n   END TEXT.\n"
+                                "VIOLATION: text is too long to fit into character grid\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+
+    // Without a global table the text has no colours to name.
+    GifBuilder bare;
+    bare.signature("GIF89a").screen(4, 4, 0x00).plain_text(0, 0, 4, 4, 2, 2, 1, 0, "ab").trailer();
+    r = probe(bare.bytes());
+    EXPECT_TRUE(contains(r.out, "\nFASCINATING: this file has no Global Color Table (GCT is used by PTE)\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "   Foreground color index 1 \n   Background color index 0 \n")) << r.out;
+    EXPECT_EQ(r.status, 0);
+}
+
+// Images that give a divisor of 0: no size, or no colour table at all.
+TEST(PicprobeFindings, EmptyImageAndNoColorTable) {
+    GifBuilder gif = GifBuilder::start().image(0, 0, 0, 4, 0).pixels(2, {}).trailer();
+    RUN_RESULT r = probe(gif.bytes());
+    EXPECT_TRUE(contains(r.out, "        0 pixels extracted\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "        compressed data is --% of the size of uncompressed image\n")) << r.out;
+    EXPECT_EQ(r.status, 0);
+
+    GifBuilder bare;
+    bare.signature("GIF89a").screen(4, 4, 0x01).image(0, 0, 4, 4, 0).pixels(2, cycle(16)).trailer();
+    r = probe(bare.bytes());
+    EXPECT_TRUE(contains(r.out, "   No global color table, table size field has value 1.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nFASCINATING: this file does not contain a global color table\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "        compressed data is --% of the size of uncompressed image\n"
+                                "        4 colors referenced (-- unique)\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+
+    // The statistics line of a cut image of width 0 shows no figures.
+    GifBuilder cut = GifBuilder::start().image(0, 0, 0, 0, 0).lzw_min(2);
+    cut.raw("\x05\x01");
+    r = probe(cut.bytes());
+    EXPECT_TRUE(contains(r.out, "\n   0 good codes found yielding 0 pixels  (-- lines, --% of image)\n")) << r.out;
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST(PicprobeFindings, BadBlockSizes) {
+    // A graphic control extension of 5 bytes, and a cut generic extension.
+    GifBuilder gif = GifBuilder::start().extension(0xF9).sub_block("\x00\x00\x00\x00\x00").terminator().trailer();
+    RUN_RESULT r = probe(gif.bytes());
+    EXPECT_EQ(r.out, start_head(gif.size()) +
+                         "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
+                         "ERROR: Section data does not match format.\n");
+    EXPECT_EQ(r.status, 3);
+
+    gif = GifBuilder::start().extension(0x42).raw("\x09" "abc");
+    r = probe(gif.bytes());
+    EXPECT_EQ(r.out, start_head(gif.size()) +
+                         "GENERIC EXTENSION BLOCK 1:\n"
+                         "   extension block type 66\n"
+                         "ERROR: Unexpected End of File\n");
+    EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
