@@ -109,7 +109,10 @@ std::string as_c_text(const std::string& token) { return std::string(token.c_str
 
 std::FILE* open_config_file(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return nullptr;
+    // A directory or a pipe of that name is no configuration file, and opening
+    // a pipe would block.
+    const auto type = std::filesystem::status(path, error).type();
+    if (!error && type != std::filesystem::file_type::regular) return nullptr;
     return std::fopen(path.c_str(), "r");
 }
 

@@ -74,6 +74,14 @@ void front_end_file(const char* name) {
 }
 
 void list_one_file(const char* name) {
+    // A pipe, socket or device named as a target could block the first read
+    // for ever. See decisions: targets that are not regular files.
+    std::error_code error;
+    const auto type = std::filesystem::status(name, error).type();
+    if (!error && type != std::filesystem::file_type::regular) {
+        std::fprintf(stderr, "\nERROR: Error opening file %s: Not a regular file\n", name);
+        return;
+    }
     if ((list_flags & LIST_FRONT_END) && search_text == nullptr) {
         front_end_file(name);
     } else {

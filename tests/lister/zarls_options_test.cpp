@@ -4,6 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "zarls_fixture.h"
 
 namespace {
@@ -130,11 +132,17 @@ TEST(ZarlsOptionsTest, VerboseAndFrontEndFlags) {
     }
 }
 
-TEST(ZarlsOptionsTest, TargetsThatNameNothing) {
+TEST(ZarlsOptionsTest, TargetsThatListNothing) {
     LISTER_RUN lister(gif_config);
     lister.write("a.gif", gif_bytes("87a", 8, 8, 0x80, 0));
-    const RUN_RESULT result = lister.run({"nosuch.gif", "*.xyz", "-f", "a.gif"});
-    EXPECT_EQ(result.err, "\nERROR: Bad target nosuch.gif\n\nNo files matching *.xyz found.\n");
+    ASSERT_EQ(mkfifo(lister.dir().file("pipe.gif").c_str(), 0600), 0);
+    // A pipe would block the first read; it is refused, not waited on.
+    const RUN_RESULT result =
+        lister.run({"nosuch.gif", "*.xyz", "-f", "pipe.gif", "/dev/null", "a.gif"});
+    EXPECT_EQ(result.err,
+              "\nERROR: Bad target nosuch.gif\n\nNo files matching *.xyz found.\n"
+              "\nERROR: Error opening file pipe.gif: Not a regular file\n"
+              "\nERROR: Error opening file /dev/null: Not a regular file\n");
     EXPECT_EQ(result.out, "a.gif\n");
     EXPECT_EQ(result.status, 0);
 
