@@ -8,9 +8,12 @@ namespace {
 
 const char* jfif_unit_name(std::uint16_t units) {
     switch (units) {
-        case 1: return "dpi ";
-        case 2: return "dpcm";
-        default: return "????";
+        case 1:
+            return "dpi ";
+        case 2:
+            return "dpcm";
+        default:
+            return "????";
     }
 }
 
@@ -25,8 +28,8 @@ void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length
     std::printf(" %4u x %4u", unsigned{info->width}, unsigned{info->height});
     std::printf(", %1d @%2d  ", int{info->components}, int{info->precision});
 
-    const std::int32_t bits = wrap_mul(
-        wrap_mul(wrap_mul(info->width, info->height), info->components), info->precision);
+    const std::int32_t bits =
+        wrap_mul(wrap_mul(wrap_mul(info->width, info->height), info->components), info->precision);
     const std::int32_t raw = bits / 8;
     if (raw == 0) {
         // See decisions: compression figure of an empty image.

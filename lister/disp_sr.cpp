@@ -8,23 +8,35 @@ namespace {
 
 char sr_type_letter(std::uint16_t type) {
     switch (type) {
-        case 0: return 'O';
-        case 1: return 'S';
-        case 2: return 'C';
-        case 3: return 'R';
-        case 4: return 'T';
-        case 5: return 'I';
-        case 0xFFFF: return 'E';
-        default: return '?';
+        case 0:
+            return 'O';
+        case 1:
+            return 'S';
+        case 2:
+            return 'C';
+        case 3:
+            return 'R';
+        case 4:
+            return 'T';
+        case 5:
+            return 'I';
+        case 0xFFFF:
+            return 'E';
+        default:
+            return '?';
     }
 }
 
 char sr_map_letter(std::uint16_t map_type) {
     switch (map_type) {
-        case 0: return '-';
-        case 1: return 'V';
-        case 2: return 'R';
-        default: return '?';
+        case 0:
+            return '-';
+        case 1:
+            return 'V';
+        case 2:
+            return 'R';
+        default:
+            return '?';
     }
 }
 

@@ -13,23 +13,39 @@ struct TGA_LETTERS {
 
 TGA_LETTERS tga_letters(std::uint16_t image_type) {
     switch (image_type) {
-        case 0: return {'-', '-'};
-        case 1: return {'U', 'M'};
-        case 2: return {'U', 'C'};
-        case 3: return {'U', 'B'};
-        case 9: return {'R', 'M'};
-        case 10: return {'R', 'C'};
-        case 11: return {'C', 'B'};
-        case 32: case 33: return {'C', 'M'};
-        default: return {'?', '?'};
+        case 0:
+            return {'-', '-'};
+        case 1:
+            return {'U', 'M'};
+        case 2:
+            return {'U', 'C'};
+        case 3:
+            return {'U', 'B'};
+        case 9:
+            return {'R', 'M'};
+        case 10:
+            return {'R', 'C'};
+        case 11:
+            return {'C', 'B'};
+        case 32:
+        case 33:
+            return {'C', 'M'};
+        default:
+            return {'?', '?'};
     }
 }
 
 constexpr char tga_interleave_letters[] = {'-', '2', '4', 'R'};
 
-bool tga_mapped(std::uint16_t type) { return type == 1 || type == 9 || type == 32 || type == 33; }
-bool tga_direct(std::uint16_t type) { return type == 2 || type == 3 || type == 10 || type == 11; }
-bool tga_packed(std::uint16_t type) { return (type >= 9 && type <= 11) || type == 32 || type == 33; }
+bool tga_mapped(std::uint16_t type) {
+    return type == 1 || type == 9 || type == 32 || type == 33;
+}
+bool tga_direct(std::uint16_t type) {
+    return type == 2 || type == 3 || type == 10 || type == 11;
+}
+bool tga_packed(std::uint16_t type) {
+    return (type >= 9 && type <= 11) || type == 32 || type == 33;
+}
 
 }  // namespace
 
@@ -61,8 +77,8 @@ void disp_tga_line(const TGA_HEADER* header, const char* name, std::int32_t leng
             // See decisions: compression figure of an empty image.
             std::printf(" C~--   ");
         } else {
-            const std::uint32_t data = static_cast<std::uint32_t>(length) - 18u -
-                                       header->id_length - tga_map_size(header);
+            const std::uint32_t data =
+                static_cast<std::uint32_t>(length) - 18u - header->id_length - tga_map_size(header);
             const auto figure = static_cast<std::int32_t>(data * 100u / raw);
             std::printf(" C~%-3ld  ", static_cast<long>(figure));
         }

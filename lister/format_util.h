@@ -9,11 +9,11 @@
 
 // Outcome of reading the first bytes of a file by name.
 enum class PROBE_RESULT {
-    OK,          // every byte was read and the file closed cleanly
-    SHORT,       // the file ended before the bytes were read
-    OPEN_ERROR,  // the file could not be opened
-    READ_ERROR,  // the stream reported an error
-    CLOSE_ERROR, // the file did not close cleanly after a full or short read
+    OK,           // every byte was read and the file closed cleanly
+    SHORT,        // the file ended before the bytes were read
+    OPEN_ERROR,   // the file could not be opened
+    READ_ERROR,   // the stream reported an error
+    CLOSE_ERROR,  // the file did not close cleanly after a full or short read
 };
 
 // Opens name for binary reading, reads bytes.size() bytes into bytes and closes

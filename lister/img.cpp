@@ -18,7 +18,7 @@ constexpr MESSAGE_ENTRY img_messages[] = {
 constexpr long IMG_BASIC_HEADER = 16;
 
 class IMG_RECORD final : public FORMAT_RECORD {
-public:
+  public:
     explicit IMG_RECORD(FORMAT_ID id) { header_.id = id; }
 
     STATUS read(std::FILE* stream) override { return img_read_header(stream, &header_); }
@@ -36,7 +36,7 @@ public:
         disp_img_line(&header_, name, length);
     }
 
-private:
+  private:
     IMG_HEADER header_{};
 };
 
@@ -88,4 +88,6 @@ STATUS img_read_header(std::FILE* stream, IMG_HEADER* header) {
     return 0;
 }
 
-const char* img_message(STATUS code) { return status_lookup(MODULE_IMG, img_messages, code); }
+const char* img_message(STATUS code) {
+    return status_lookup(MODULE_IMG, img_messages, code);
+}

@@ -28,7 +28,7 @@ constexpr char JFIF_IDENTIFIER[5] = {'J', 'F', 'I', 'F', '\0'};
 // The marker walk over one FB handle. Every FB call is followed by a test of
 // fb_last_status, and any failure, the end of the data included, ends the walk.
 class MARKER_WALK {
-public:
+  public:
     explicit MARKER_WALK(FB_HANDLE* handle) : handle_(handle) {}
 
     // Finds 0xFF 0xD8; each 0xFF of a run is taken as a new marker start.
@@ -68,8 +68,8 @@ public:
     STATUS skip(std::uint32_t length, std::uint32_t consumed) {
         const std::int32_t here = fb_tell(handle_);
         if (fb_last_status != 0) return fb_last_status;
-        const std::int32_t target = here + static_cast<std::int32_t>(length) -
-                                    static_cast<std::int32_t>(consumed);
+        const std::int32_t target =
+            here + static_cast<std::int32_t>(length) - static_cast<std::int32_t>(consumed);
         return fb_seek(handle_, target);
     }
 
@@ -89,7 +89,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     STATUS get_byte(int* byte) {
         const int value = fb_getc(handle_);
         if (fb_last_status != 0) return fb_last_status;
@@ -111,7 +111,7 @@ private:
 };
 
 class JFIF_RECORD final : public FORMAT_RECORD {
-public:
+  public:
     explicit JFIF_RECORD(FORMAT_ID id) { info_.id = id; }
 
     bool reads_through_fb() const override { return true; }
@@ -133,7 +133,7 @@ public:
         disp_jfif_line(&info_, name, length);
     }
 
-private:
+  private:
     JFIF_INFO info_{};
 };
 
@@ -240,4 +240,6 @@ STATUS jfif_read_info(FB_HANDLE* handle, JFIF_INFO* info) {
     }
 }
 
-const char* jfif_message(STATUS code) { return status_lookup(MODULE_JFIF, jfif_messages, code); }
+const char* jfif_message(STATUS code) {
+    return status_lookup(MODULE_JFIF, jfif_messages, code);
+}

@@ -19,7 +19,7 @@ constexpr std::array<std::uint8_t, 4> sr_magic = {0x59, 0xA6, 0x6A, 0x95};
 constexpr long SR_HEADER_SIZE = 32;
 
 class SR_RECORD final : public FORMAT_RECORD {
-public:
+  public:
     STATUS read(std::FILE* stream) override { return sr_read_header(stream, &header_); }
     FORMAT_ID id() const override { return SUNRAS; }
 
@@ -35,11 +35,13 @@ public:
         disp_sr_line(&header_, name, length);
     }
 
-private:
+  private:
     SR_HEADER header_{};
 };
 
-std::unique_ptr<FORMAT_RECORD> make_sr_record(FORMAT_ID) { return std::make_unique<SR_RECORD>(); }
+std::unique_ptr<FORMAT_RECORD> make_sr_record(FORMAT_ID) {
+    return std::make_unique<SR_RECORD>();
+}
 
 }  // namespace
 
@@ -84,4 +86,6 @@ STATUS sr_read_header(std::FILE* stream, SR_HEADER* header) {
     return 0;
 }
 
-const char* sr_message(STATUS code) { return status_lookup(MODULE_SR, sr_messages, code); }
+const char* sr_message(STATUS code) {
+    return status_lookup(MODULE_SR, sr_messages, code);
+}

@@ -24,7 +24,7 @@ std::uint32_t tga_depth_colors(std::uint16_t depth) {
 }
 
 class TGA_RECORD final : public FORMAT_RECORD {
-public:
+  public:
     STATUS read(std::FILE* stream) override { return tga_read_header(stream, &header_); }
     FORMAT_ID id() const override { return TARGA; }
 
@@ -42,10 +42,16 @@ public:
                     *colors = 0;
                 }
                 return true;
-            case 1: case 9: case 32: case 33:
+            case 1:
+            case 9:
+            case 32:
+            case 33:
                 *colors = header_.map_length;
                 return true;
-            case 2: case 3: case 10: case 11:
+            case 2:
+            case 3:
+            case 10:
+            case 11:
                 *colors = tga_depth_colors(header_.pixel_depth);
                 return true;
             default:
@@ -60,7 +66,7 @@ public:
         disp_tga_line(&header_, name, length);
     }
 
-private:
+  private:
     TGA_HEADER header_{};
 };
 
@@ -74,9 +80,15 @@ const FORMAT_ROW tga_row = {"TARGA", false, tga_identify, make_tga_record};
 
 bool tga_known_type(unsigned image_type) {
     switch (image_type) {
-        case 0: case 1: case 2: case 3:
-        case 9: case 10: case 11:
-        case 32: case 33:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 9:
+        case 10:
+        case 11:
+        case 32:
+        case 33:
             return true;
         default:
             return false;
@@ -134,4 +146,6 @@ STATUS tga_read_header(std::FILE* stream, TGA_HEADER* header) {
     return 0;
 }
 
-const char* tga_message(STATUS code) { return status_lookup(MODULE_TGA, tga_messages, code); }
+const char* tga_message(STATUS code) {
+    return status_lookup(MODULE_TGA, tga_messages, code);
+}

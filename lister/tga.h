@@ -21,7 +21,7 @@ struct TGA_HEADER {
     std::uint16_t map_type;
     std::uint16_t image_type;
     std::uint16_t map_first;
-    std::uint16_t map_length;  // entries
+    std::uint16_t map_length;      // entries
     std::uint16_t map_entry_size;  // bits
     std::uint16_t x_origin;
     std::uint16_t y_origin;

@@ -127,8 +127,7 @@ inline std::string app0(const APP0& a) {
 }
 
 // A frame header (0xC0 baseline, 0xC2 progressive) with its component specifications.
-inline std::string frame(int code, int precision, unsigned height, unsigned width,
-                         int components) {
+inline std::string frame(int code, int precision, unsigned height, unsigned width, int components) {
     std::string payload;
     payload += static_cast<char>(precision);
     put_be16(payload, height);

@@ -21,7 +21,9 @@ constexpr const char* CONFIG =
     "SUNRAS RAS\n"
     "TARGA TGA\n";
 
-std::string blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+std::string blanks(int count) {
+    return std::string(static_cast<std::size_t>(count), ' ');
+}
 
 // The name column of a stripped line.
 std::string name12(const std::string& name) {
@@ -34,8 +36,8 @@ struct LINE_CASE {
     std::string line;
 };
 
-class Listing : public ::testing::Test {
-protected:
+class FormatsAListing : public ::testing::Test {
+  protected:
     Listing() { dir.write("ZARLS.CFG", CONFIG); }
 
     RUN_RESULT zarls(const std::vector<std::string>& args) {
@@ -59,7 +61,9 @@ protected:
     TEMP_DIR dir;
 };
 
-TEST_F(Listing, ImgLines) {
+// The expected lines are written column by column, one literal per field.
+// clang-format off
+TEST_F(FormatsAListing, ImgLines) {
     expect_lines({
         // Basic 16-byte header: 100 x 10 at 1 plane is 125 raw bytes; 50 data bytes
         // give (66 - 16) x 100 / 125 = 40.
@@ -84,7 +88,7 @@ TEST_F(Listing, ImgLines) {
     });
 }
 
-TEST_F(Listing, JfifLines) {
+TEST_F(FormatsAListing, JfifLines) {
     // 16 x 8, 3 components of 8 bits: 384 raw bytes. The file holds SOI (2), APP0
     // with a 1 x 1 thumbnail (21), the frame (19), the scan (15) and EOI (2): 59.
     const std::string colour = SOI +
@@ -113,7 +117,7 @@ TEST_F(Listing, JfifLines) {
     });
 }
 
-TEST_F(Listing, JfifFailuresAreReportedForTheFile) {
+TEST_F(FormatsAListing, JfifFailuresAreReportedForTheFile) {
     struct CASE {
         const char* name;
         std::string bytes;
@@ -145,7 +149,7 @@ TEST_F(Listing, JfifFailuresAreReportedForTheFile) {
     }
 }
 
-TEST_F(Listing, SunRasterLines) {
+TEST_F(FormatsAListing, SunRasterLines) {
     expect_lines({
         {"A.RAS", sr({.map_type = 2, .map_length = 768, .body = 768}),
          "SUNRAS   " "S" "R   " "   800 " " 640 x  480" " @ 256   " "ML=768    " + blanks(16) +
@@ -170,7 +174,7 @@ TEST_F(Listing, SunRasterLines) {
     });
 }
 
-TEST_F(Listing, TargaLines) {
+TEST_F(FormatsAListing, TargaLines) {
     expect_lines({
         {"A.TGA", tga({.type = 0, .depth = 0}),
          "TARGA    " "N--- " "    18 " " 640 x  480" " @ ---   " "T0  " "A0 " + blanks(19) +
@@ -209,7 +213,7 @@ TEST_F(Listing, TargaLines) {
     });
 }
 
-TEST_F(Listing, ShortHeadersAreReported) {
+TEST_F(FormatsAListing, ShortHeadersAreReported) {
     struct CASE {
         const char* name;
         std::string bytes;
@@ -230,7 +234,7 @@ TEST_F(Listing, ShortHeadersAreReported) {
     }
 }
 
-TEST_F(Listing, TypeFilterAndSearchKnowTheseFormats) {
+TEST_F(FormatsAListing, TypeFilterAndSearchKnowTheseFormats) {
     dir.write("A.IMG", img({.width = 100, .height = 10, .data = 50}));               // C 2, H 10
     dir.write("B.JPG", SOI + app0({}) + frame(0xC0, 8, 48, 64, 1) + EOI);             // C 256
     dir.write("C.RAS", sr({.map_type = 2, .map_length = 768, .body = 768}));          // C 256
@@ -267,17 +271,59 @@ TEST_F(Listing, TypeFilterAndSearchKnowTheseFormats) {
                               blanks(19) + name12("D.TGA"));
 }
 
-TEST_F(Listing, SamplesFromOtherEncodersAgreeOnSize) {
+// clang-format on
+
+TEST_F(FormatsAListing, ExtremeHeaderFieldsNeverCrashTheLine) {
+    // Header bytes drawn from the values that break arithmetic (0, 1, 0x7F, 0x80,
+    // 0xFF) behind each format's own signature: every file gets a line, and the
+    // figures never divide by zero or overflow into a trap.
+    std::uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    const char extremes[] = {0x00, 0x01, 0x7F, static_cast<char>(0x80), static_cast<char>(0xFF)};
+    auto noise = [&](std::size_t size) {
+        std::string out;
+        for (std::size_t i = 0; i < size; ++i) out += extremes[next() % 5];
+        return out;
+    };
+    const unsigned targa_types[] = {0, 1, 2, 3, 9, 10, 11, 32, 33};
+    std::vector<std::string> names;
+    auto add = [&](const std::string& name, const std::string& bytes) {
+        dir.write(name, bytes);
+        names.push_back(name);
+    };
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        std::string targa = noise(18 + next() % 64);
+        targa[2] = static_cast<char>(targa_types[next() % 9]);
+        add("T" + n + ".TGA", targa);
+        add("R" + n + ".RAS", "\x59\xA6\x6A\x95" + noise(28 + next() % 64));
+        add("I" + n + ".IMG", std::string("\0\1", 2) + noise(14 + next() % 64));
+        std::string jpeg = SOI + app0({}) + frame(0xC0, 8, 8, 8, 1) + EOI;
+        // Units, densities and thumbnail sizes of APP0; precision and sizes of the frame.
+        for (std::size_t at : {13u, 14u, 15u, 16u, 17u, 18u, 19u, 24u, 25u, 26u, 27u, 28u}) {
+            jpeg[at] = extremes[next() % 5];
+        }
+        add("J" + n + ".JPG", jpeg);
+    }
+    const RUN_RESULT result = zarls(names);
+    EXPECT_EQ(result.status, 0) << result.err;
+    int lines = 0;
+    for (char c : result.out) lines += c == '\n';
+    EXPECT_EQ(lines, 4 * 40) << result.out;
+}
+
+TEST_F(FormatsAListing, SamplesFromOtherEncodersAgreeOnSize) {
     // name, width, height, colours as the encoders' own tools report them.
     struct SAMPLE {
         const char* file;
         const char* search;
     };
     const SAMPLE samples[] = {
-        {"photo.jpg", "-sJFIF101+W=48+H=32+C=16777216"},
-        {"image.ras", "-sSUNRAS+W=48+H=32+C=256"},
-        {"image24.ras", "-sSUNRAS+W=48+H=32+C=16777216"},
-        {"grey.tga", "-sTARGA+W=48+H=32+C=256"},
+        {"photo.jpg", "-sJFIF101+W=48+H=32+C=16777216"},  {"image.ras", "-sSUNRAS+W=48+H=32+C=256"},
+        {"image24.ras", "-sSUNRAS+W=48+H=32+C=16777216"}, {"grey.tga", "-sTARGA+W=48+H=32+C=256"},
         {"image.tga", "-sTARGA+W=48+H=32+C=16777216"},
     };
     dir.write("ZARLS.CFG", "JFIF jpg\nSUNRAS ras\nTARGA tga\n");

@@ -21,7 +21,7 @@ namespace {
 using namespace fixtures;
 
 class FormatsA : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         // The lister's own set-up; a second call only reports FB_REINIT.
         fb_init(2, 512);
@@ -34,7 +34,7 @@ struct IDENTIFY_CASE {
     const char* what;
     const FORMAT_ROW* row;
     const char* name;
-    std::optional<std::string> bytes;  // nullopt: the file does not exist
+    std::optional<std::string> bytes;     // nullopt: the file does not exist
     std::vector<const char*> extensions;  // nullptr-terminated when used; empty: no list
     STATUS status;
     FORMAT_ID id;
@@ -50,26 +50,35 @@ std::vector<IDENTIFY_CASE> identify_cases() {
     return {
         {"img version bytes 0 1", &img_row, "A.IMG", img({}), img_ext, 0, IMG_1},
         {"img extension in any case", &img_row, "a.Img", img({}), img_ext, 0, IMG_1},
-        {"img bytes 1 0 are not img", &img_row, "A.IMG", std::string("\x01\x00\x00", 3), img_ext, 0, 0},
+        {"img bytes 1 0 are not img", &img_row, "A.IMG", std::string("\x01\x00\x00", 3), img_ext, 0,
+         0},
         {"img one-byte file", &img_row, "A.IMG", std::string(1, '\0'), img_ext, 0, 0},
         {"img extension longer than 3", &img_row, "A.IMGX", img({}), {"IMGX", nullptr}, 0, 0},
         {"img name without a dot", &img_row, "IMG", img({}), img_ext, 0, 0},
-        {"img unreadable file stops", &img_row, "MISSING.IMG", std::nullopt, img_ext, IMG_ACCESS_ERROR, 0},
+        {"img unreadable file stops", &img_row, "MISSING.IMG", std::nullopt, img_ext,
+         IMG_ACCESS_ERROR, 0},
         {"img unlisted extension not opened", &img_row, "MISSING.GIF", std::nullopt, img_ext, 0, 0},
 
         {"jfif 1.01", &jfif_row, "A.JPG", jfif101, jpg_ext, 0, JFIF101},
         {"jfif 1.00", &jfif_row, "A.jpg", SOI + app0({.minor = 0}), jpg_ext, 0, JFIF101},
-        {"jfif 1.02 is refused", &jfif_row, "A.JPG", SOI + app0({.minor = 2}), jpg_ext, JFIF_NOT_JFIF, 0},
-        {"jfif 2.01 is refused", &jfif_row, "A.JPG", SOI + app0({.major = 2}), jpg_ext, JFIF_NOT_JFIF, 0},
-        {"jpeg with only an APP1", &jfif_row, "A.JPG", SOI + segment(0xE1, "Exif") + EOI, jpg_ext, 0, 0},
+        {"jfif 1.02 is refused", &jfif_row, "A.JPG", SOI + app0({.minor = 2}), jpg_ext,
+         JFIF_NOT_JFIF, 0},
+        {"jfif 2.01 is refused", &jfif_row, "A.JPG", SOI + app0({.major = 2}), jpg_ext,
+         JFIF_NOT_JFIF, 0},
+        {"jpeg with only an APP1", &jfif_row, "A.JPG", SOI + segment(0xE1, "Exif") + EOI, jpg_ext,
+         0, 0},
         {"no start of image", &jfif_row, "A.JPG", app0({}), jpg_ext, 0, 0},
         {"empty file", &jfif_row, "A.JPG", std::string(), jpg_ext, 0, 0},
         {"missing file", &jfif_row, "MISSING.JPG", std::nullopt, jpg_ext, FB_NOT_FOUND, 0},
-        {"run of 0xFF before SOI", &jfif_row, "A.JPG", "junk\xFF\xFF\xFF\xD8" + app0({}), jpg_ext, 0, JFIF101},
-        {"stuffed byte before APP0", &jfif_row, "A.JPG", SOI + "\xFF" + std::string(1, '\0') + app0({}), jpg_ext, 0, JFIF101},
-        {"short APP0 is skipped", &jfif_row, "A.JPG", SOI + segment(0xE0, "JFIF") + app0({}), jpg_ext, 0, JFIF101},
+        {"run of 0xFF before SOI", &jfif_row, "A.JPG", "junk\xFF\xFF\xFF\xD8" + app0({}), jpg_ext,
+         0, JFIF101},
+        {"stuffed byte before APP0", &jfif_row, "A.JPG",
+         SOI + "\xFF" + std::string(1, '\0') + app0({}), jpg_ext, 0, JFIF101},
+        {"short APP0 is skipped", &jfif_row, "A.JPG", SOI + segment(0xE0, "JFIF") + app0({}),
+         jpg_ext, 0, JFIF101},
         {"foreign APP0 is skipped", &jfif_row, "A.JPG",
-         SOI + segment(0xE0, std::string("JFXX\0\x10zzzzzzzzzz", 16)) + app0({}), jpg_ext, 0, JFIF101},
+         SOI + segment(0xE0, std::string("JFXX\0\x10zzzzzzzzzz", 16)) + app0({}), jpg_ext, 0,
+         JFIF101},
         {"foreign 1.02 APP0 is skipped", &jfif_row, "A.JPG",
          SOI + segment(0xE0, std::string("AVI1\0\x01\x02zzzzzzz", 14)), jpg_ext, 0, 0},
         {"truncated APP0 fields", &jfif_row, "A.JPG", SOI + app0({}).substr(0, 12), jpg_ext, 0, 0},
@@ -79,7 +88,8 @@ std::vector<IDENTIFY_CASE> identify_cases() {
         {"other magic", &sr_row, "PICTURE", "\x59\xA6\x6A\x96", {}, 0, 0},
         {"exact extension matches", &sr_row, "A.RAS", sr({}), ras_ext, 0, SUNRAS},
         {"lower-case name is not opened", &sr_row, "missing.ras", std::nullopt, ras_ext, 0, 0},
-        {"listed name that cannot be opened", &sr_row, "MISSING.RAS", std::nullopt, ras_ext, SR_ACCESS_ERROR, 0},
+        {"listed name that cannot be opened", &sr_row, "MISSING.RAS", std::nullopt, ras_ext,
+         SR_ACCESS_ERROR, 0},
 
         {"targa type 0", &tga_row, "A.TGA", tga_type(0), tga_ext, 0, TARGA},
         {"targa type 1", &tga_row, "A.TGA", tga_type(1), tga_ext, 0, TARGA},
@@ -91,7 +101,8 @@ std::vector<IDENTIFY_CASE> identify_cases() {
         {"targa type 255 unknown", &tga_row, "A.TGA", tga_type(255), tga_ext, 0, 0},
         {"targa three bytes", &tga_row, "A.TGA", tga_type(2).substr(0, 3), tga_ext, 0, 0},
         {"targa extension case differs", &tga_row, "A.tga", tga_type(2), tga_ext, 0, 0},
-        {"targa listed name missing", &tga_row, "MISSING.TGA", std::nullopt, tga_ext, TGA_ACCESS_ERROR, 0},
+        {"targa listed name missing", &tga_row, "MISSING.TGA", std::nullopt, tga_ext,
+         TGA_ACCESS_ERROR, 0},
     };
 }
 
@@ -101,8 +112,8 @@ TEST_F(FormatsA, IdentifyDecidesByExtensionAndContent) {
         const std::string path = dir.file(c.name);
         if (c.bytes) dir.write(c.name, *c.bytes);
         FORMAT_ID id = 0xDEAD;
-        const STATUS status =
-            c.row->identify(path.c_str(), &id, c.extensions.empty() ? nullptr : c.extensions.data());
+        const STATUS status = c.row->identify(path.c_str(), &id,
+                                              c.extensions.empty() ? nullptr : c.extensions.data());
         if (c.bytes) std::remove(path.c_str());
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(id, c.id);
@@ -151,7 +162,11 @@ TEST_F(FormatsA, ReadersStopAtShortHeadersAndSeekToTheData) {
         {"sun raster header", &sr_row, SUNRAS, sr({.body = 10}), 0, 32},
         {"sun raster 31-byte header", &sr_row, SUNRAS, sr({}).substr(0, 31), SR_EARLY_EOF, -1},
         {"targa with ID field and map", &tga_row, TARGA,
-         tga({.id_length = 26, .map_type = 1, .type = 1, .map_length = 256, .map_entry_size = 24,
+         tga({.id_length = 26,
+              .map_type = 1,
+              .type = 1,
+              .map_length = 256,
+              .map_entry_size = 24,
               .body = 26 + 768 + 10}),
          0, 18 + 26 + 768},
         {"targa map size wraps at 16 bits", &tga_row, TARGA,
@@ -186,8 +201,8 @@ TEST_F(FormatsA, JfifFindsTheBaselineFrameAmongOtherSegments) {
         // So is one too short to hold the fields.
         SOI + app0({}) + segment(0xC0, "\x08") + frame(0xC0, 8, 480, 640, 3),
         // A stuffed byte between segments is no marker.
-        SOI + app0({.units = 1, .x_density = 72, .y_density = 72}) + "\xFF" +
-            std::string(1, '\0') + frame(0xC0, 8, 480, 640, 3),
+        SOI + app0({.units = 1, .x_density = 72, .y_density = 72}) + "\xFF" + std::string(1, '\0') +
+            frame(0xC0, 8, 480, 640, 3),
     };
     for (const std::string& bytes : files) {
         const std::string path = dir.write("F.JPG", bytes);
@@ -213,7 +228,8 @@ struct SEARCH_CASE {
 
 TEST_F(FormatsA, SearchValues) {
     const SEARCH_CASE cases[] = {
-        {"img 4 planes", &img_row, IMG_1, img({.planes = 4, .width = 320, .height = 200}), 200, 320, 16},
+        {"img 4 planes", &img_row, IMG_1, img({.planes = 4, .width = 320, .height = 200}), 200, 320,
+         16},
         {"img 24 planes", &img_row, IMG_1, img({.planes = 24}), 480, 640, 1u << 24},
         {"img 32 planes", &img_row, IMG_1, img({.planes = 32}), 480, 640, 0},
         {"jfif grey", &jfif_row, JFIF101, SOI + app0({}) + frame(0xC0, 8, 48, 64, 1), 48, 64, 256},
@@ -224,15 +240,19 @@ TEST_F(FormatsA, SearchValues) {
         {"sun raster 32 bits", &sr_row, SUNRAS, sr({.depth = 32}), 480, 640, 0},
         {"sun raster uses the low 8 bits of the depth", &sr_row, SUNRAS, sr({.depth = 0x108}), 480,
          640, 256},
-        {"sun raster wide", &sr_row, SUNRAS, sr({.width = 100000, .height = 70000}), 70000, 100000, 256},
+        {"sun raster wide", &sr_row, SUNRAS, sr({.width = 100000, .height = 70000}), 70000, 100000,
+         256},
         {"targa type 0 with map", &tga_row, TARGA,
-         tga({.map_type = 1, .type = 0, .map_length = 17, .map_entry_size = 24, .depth = 8}), 480, 640, 17},
+         tga({.map_type = 1, .type = 0, .map_length = 17, .map_entry_size = 24, .depth = 8}), 480,
+         640, 17},
         {"targa type 0 by depth", &tga_row, TARGA, tga({.type = 0, .depth = 16}), 480, 640, 65536},
         {"targa type 0 empty", &tga_row, TARGA, tga({.type = 0, .depth = 0}), 480, 640, 0},
         {"targa mapped", &tga_row, TARGA,
-         tga({.map_type = 1, .type = 9, .map_length = 256, .map_entry_size = 24, .depth = 8}), 480, 640, 256},
+         tga({.map_type = 1, .type = 9, .map_length = 256, .map_entry_size = 24, .depth = 8}), 480,
+         640, 256},
         {"targa type 33 mapped", &tga_row, TARGA,
-         tga({.map_type = 1, .type = 33, .map_length = 16, .map_entry_size = 24, .depth = 8}), 480, 640, 16},
+         tga({.map_type = 1, .type = 33, .map_length = 16, .map_entry_size = 24, .depth = 8}), 480,
+         640, 16},
         {"targa true colour", &tga_row, TARGA, tga({.type = 2, .depth = 24}), 480, 640, 1u << 24},
         {"targa grey run-length", &tga_row, TARGA, tga({.type = 11, .depth = 8}), 480, 640, 256},
         {"targa 32 bits", &tga_row, TARGA, tga({.type = 10, .depth = 32}), 480, 640, 0xFFFFFFFF},
@@ -262,6 +282,64 @@ TEST_F(FormatsA, TargaTypeWithoutColourRuleIsReported) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(record->search_values(&h, &w, &c));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nERROR: internal error, bad Targa ID.\n");
+}
+
+TEST_F(FormatsA, EveryTruncationEndsInAnEndOfFileStatus) {
+    struct CASE {
+        const char* what;
+        const FORMAT_ROW* row;
+        FORMAT_ID id;
+        std::string bytes;
+        std::size_t header;  // prefixes shorter than this cannot be read
+        STATUS short_status;
+    };
+    const std::string jpeg = SOI + app0({.thumb_width = 2, .thumb_height = 1}) +
+                             segment(0xDB, std::string(65, '\xFF')) + frame(0xC0, 8, 480, 640, 3);
+    const CASE cases[] = {
+        {"img", &img_row, IMG_1, img({.header_length = 9}), 16, IMG_EARLY_EOF},
+        {"sun raster", &sr_row, SUNRAS, sr({}), 32, SR_EARLY_EOF},
+        {"targa", &tga_row, TARGA, tga({.id_length = 5, .body = 5}), 18, TGA_EARLY_EOF},
+        // The frame's fields end 9 bytes before the end (the component specifications).
+        {"jfif", &jfif_row, JFIF101, jpeg, jpeg.size() - 9, FB_EOF},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t size = 0; size <= c.bytes.size(); ++size) {
+            SCOPED_TRACE(size);
+            const std::string path = dir.write("T", c.bytes.substr(0, size));
+            STATUS status = 1;
+            read_record(*c.row, c.id, path, &status);
+            EXPECT_EQ(status, size < c.header ? c.short_status : 0u);
+        }
+    }
+}
+
+TEST_F(FormatsA, JfifWalkEndsOnDamagedFiles) {
+    // Bytes of a real-looking file changed at random: every walk must end, with
+    // success or a status, and never read outside what the file holds.
+    const std::string base = SOI + app0({.units = 1, .x_density = 72, .y_density = 72}) +
+                             segment(0xDB, std::string(65, '\x02')) + frame(0xC0, 8, 48, 64, 3) +
+                             SCAN_DATA + EOI;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    const std::uint8_t interesting[] = {0x00, 0x01, 0x02, 0xFF, 0xD8, 0xE0, 0xC0, 0x10};
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = base;
+        for (int change = 0; change < 4; ++change) {
+            bytes[next() % bytes.size()] = static_cast<char>(interesting[next() % 8]);
+        }
+        const std::string path = dir.write("D.JPG", bytes);
+        const char* const extensions[] = {"JPG", nullptr};
+        FORMAT_ID id = 0;
+        const STATUS identified = jfif_identify(path.c_str(), &id, extensions);
+        EXPECT_TRUE(identified == 0 || identified == JFIF_NOT_JFIF) << identified;
+        STATUS status = 1;
+        read_record(jfif_row, JFIF101, path, &status);
+        EXPECT_TRUE(status == 0 || status == FB_EOF || status == JFIF_NOT_JFIF) << status;
+    }
 }
 
 TEST(FormatsAMessages, EachFunctionKnowsOnlyItsOwnCodes) {
