@@ -38,7 +38,7 @@ struct LINE_CASE {
 
 class FormatsAListing : public ::testing::Test {
   protected:
-    Listing() { dir.write("ZARLS.CFG", CONFIG); }
+    FormatsAListing() { dir.write("ZARLS.CFG", CONFIG); }
 
     RUN_RESULT zarls(const std::vector<std::string>& args) {
         RUN_OPTIONS options;
