@@ -14,7 +14,9 @@ constexpr std::uint64_t KIB = 1024;
 // Far beyond any machine worth modelling, and small enough to add up safely.
 constexpr std::uint64_t SIZE_LIMIT = std::uint64_t{1} << 40;
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 // digits, then an optional K, M or G.
 bool parse_size(std::string_view text, std::uint64_t& bytes) {
@@ -58,8 +60,8 @@ bool parse_blocks(std::string_view item, std::string_view value, std::uint64_t u
             return false;
         }
         if (bytes == 0 || bytes % unit != 0) {
-            error = quoted(item) + ": every block must be a whole number of " + unit_name +
-                    " above 0";
+            error =
+                quoted(item) + ": every block must be a whole number of " + unit_name + " above 0";
             return false;
         }
         units.push_back(bytes / unit);

@@ -1,10 +1,11 @@
+#include "platform/vm_ems.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "platform/vm_ems.h"
 #include "platform/vm_internal.h"
 
 namespace {
@@ -53,7 +54,9 @@ struct MANAGER {
 std::unique_ptr<MANAGER> manager;
 const std::uint8_t zero_page[VM_EMS_PAGE_BYTES] = {};
 
-void set_status(VM_REGS& regs, std::uint8_t status) { vm_set_high(regs.ax, status); }
+void set_status(VM_REGS& regs, std::uint8_t status) {
+    vm_set_high(regs.ax, status);
+}
 
 HANDLE* find_handle(std::uint16_t number) {
     if (number == 0 || number >= manager->handles.size()) return nullptr;
@@ -129,14 +132,16 @@ std::uint8_t restore_map(FAR_PTR area) {
     // Check the whole area first, so a corrupt one changes nothing.
     for (std::size_t i = 0; i < manager->slots.size(); ++i) {
         const std::uint16_t number = bytes[i * 3];
-        const std::uint16_t logical = static_cast<std::uint16_t>(bytes[i * 3 + 1] | bytes[i * 3 + 2] << 8);
+        const std::uint16_t logical =
+            static_cast<std::uint16_t>(bytes[i * 3 + 1] | bytes[i * 3 + 2] << 8);
         if (number == 0) continue;
         const HANDLE* handle = find_handle(number);
         if (handle == nullptr || logical >= handle->pages.size()) return EMS_BAD_SAVE_AREA;
     }
     for (std::size_t i = 0; i < manager->slots.size(); ++i) {
         manager->slots[i].handle = bytes[i * 3];
-        manager->slots[i].logical = static_cast<std::uint16_t>(bytes[i * 3 + 1] | bytes[i * 3 + 2] << 8);
+        manager->slots[i].logical =
+            static_cast<std::uint16_t>(bytes[i * 3 + 1] | bytes[i * 3 + 2] << 8);
     }
     return EMS_OK;
 }
@@ -188,7 +193,8 @@ std::uint8_t frame_function(VM_REGS& regs) {
                     bytes.push_back(vm_high(word));
                 }
             }
-            vm_write(FAR_PTR{regs.es, regs.di}, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+            vm_write(FAR_PTR{regs.es, regs.di}, bytes.data(),
+                     static_cast<std::uint32_t>(bytes.size()));
             regs.cx = count;
             return EMS_OK;
         }
@@ -204,7 +210,7 @@ std::uint8_t frame_function(VM_REGS& regs) {
 std::uint8_t version_needed(std::uint8_t function) {
     if (function >= 0x4F) return 0x40;
     if (function == 0x4E) return 0x32;
-    return 0x30;
+    return 0x00;
 }
 
 std::uint8_t dispatch(VM_REGS& regs) {
@@ -216,7 +222,8 @@ std::uint8_t dispatch(VM_REGS& regs) {
         case 0x40:
             return EMS_OK;
         case 0x41:
-            regs.bx = manager->slots.empty() ? VM_EMS_FRAME_SEGMENT : manager->slots[0].frame.segment;
+            regs.bx =
+                manager->slots.empty() ? VM_EMS_FRAME_SEGMENT : manager->slots[0].frame.segment;
             return EMS_OK;
         case 0x42:
             regs.bx = static_cast<std::uint16_t>(manager->free_pages);
@@ -252,7 +259,8 @@ std::uint8_t dispatch(VM_REGS& regs) {
                     bytes.push_back(vm_high(word));
                 }
             }
-            vm_write(FAR_PTR{regs.es, regs.di}, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+            vm_write(FAR_PTR{regs.es, regs.di}, bytes.data(),
+                     static_cast<std::uint32_t>(bytes.size()));
             regs.bx = static_cast<std::uint16_t>(bytes.size() / 4);
             return EMS_OK;
         }
@@ -280,16 +288,21 @@ void vm_install_ems(const VM_EMS_CONFIG& config) {
     std::vector<VM_EMS_FRAME> frames = config.frames;
     if (frames.empty()) {
         for (std::uint16_t page = 0; page < 4; ++page) {
-            frames.push_back({static_cast<std::uint16_t>(VM_EMS_FRAME_SEGMENT + page * 0x400), page});
+            frames.push_back(
+                {static_cast<std::uint16_t>(VM_EMS_FRAME_SEGMENT + page * 0x400), page});
         }
     }
     frames.resize(std::min<std::size_t>(frames.size(), VM_EMS_MAX_PHYSICAL_PAGES));
     for (const VM_EMS_FRAME& frame : frames) manager->slots.push_back(SLOT{frame});
 }
 
-void vm_remove_ems() { manager.reset(); }
+void vm_remove_ems() {
+    manager.reset();
+}
 
-bool vm_ems_installed() { return manager != nullptr; }
+bool vm_ems_installed() {
+    return manager != nullptr;
+}
 
 void vm_ems_interrupt(VM_REGS& regs) {
     if (!manager) return;

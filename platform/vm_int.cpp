@@ -1,9 +1,10 @@
+#include "platform/vm_int.h"
+
 #include <algorithm>
 #include <cctype>
 #include <set>
 #include <string>
 
-#include "platform/vm_int.h"
 #include "platform/vm_internal.h"
 #include "platform/vm_xms.h"
 
@@ -108,4 +109,6 @@ void vm_far_call(FAR_PTR entry, VM_REGS& regs) {
     vm_set_low(regs.bx, 0x80);
 }
 
-void vm_dos_reset() { open_devices.clear(); }
+void vm_dos_reset() {
+    open_devices.clear();
+}

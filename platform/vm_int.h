@@ -26,13 +26,21 @@ struct VM_REGS {
     bool carry = false;  // DOS reports failure through the carry flag
 };
 
-constexpr std::uint8_t vm_high(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
-constexpr std::uint8_t vm_low(std::uint16_t word) { return static_cast<std::uint8_t>(word); }
+constexpr std::uint8_t vm_high(std::uint16_t word) {
+    return static_cast<std::uint8_t>(word >> 8);
+}
+constexpr std::uint8_t vm_low(std::uint16_t word) {
+    return static_cast<std::uint8_t>(word);
+}
 constexpr std::uint16_t vm_word(std::uint8_t high, std::uint8_t low) {
     return static_cast<std::uint16_t>(high << 8 | low);
 }
-constexpr void vm_set_high(std::uint16_t& word, std::uint8_t high) { word = vm_word(high, vm_low(word)); }
-constexpr void vm_set_low(std::uint16_t& word, std::uint8_t low) { word = vm_word(vm_high(word), low); }
+constexpr void vm_set_high(std::uint16_t& word, std::uint8_t high) {
+    word = vm_word(high, vm_low(word));
+}
+constexpr void vm_set_low(std::uint16_t& word, std::uint8_t low) {
+    word = vm_word(vm_high(word), low);
+}
 
 // Software interrupt; an interrupt nobody answers leaves the registers unchanged.
 void vm_interrupt(std::uint8_t number, VM_REGS& regs);

@@ -14,7 +14,7 @@
 struct VM_MACHINE_CONFIG {
     std::uint32_t far_heap_bytes = 448 * 1024;  // multiple of 16, at most VM_FAR_HEAP_MAX_BYTES
     std::uint16_t near_heap_free = 0xC000;
-    std::optional<VM_EMS_CONFIG> ems;           // none: no EMS manager
+    std::optional<VM_EMS_CONFIG> ems;  // none: no EMS manager
     std::optional<VM_XMS_CONFIG> xms = VM_XMS_CONFIG{};
 };
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 class VM_RANGES {
-public:
+  public:
     // Adds a free region; regions added with a gap between them never merge.
     void add_free(std::uint32_t start, std::uint32_t length);
     // The start of a new allocation of length units (length above 0), lowest first fit.
@@ -20,7 +20,7 @@ public:
     std::uint32_t largest_free() const;
     std::uint64_t total_free() const;
 
-private:
+  private:
     std::map<std::uint32_t, std::uint32_t> free_;  // start -> length
     std::map<std::uint32_t, std::uint32_t> used_;  // start -> length
 };

@@ -1,3 +1,5 @@
+#include "platform/vm_xms.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -6,7 +8,6 @@
 
 #include "platform/vm_internal.h"
 #include "platform/vm_ranges.h"
-#include "platform/vm_xms.h"
 
 namespace {
 
@@ -60,13 +61,16 @@ struct MOVE {
     std::uint32_t destination_offset;
 };
 
-std::uint32_t word_at(const std::uint8_t* p) { return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8; }
+std::uint32_t word_at(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8;
+}
 
 MOVE read_move(FAR_PTR at) {
     std::uint8_t raw[16];
     vm_read(raw, at, sizeof raw);
     return MOVE{word_at(raw) | word_at(raw + 2) << 16, static_cast<std::uint16_t>(word_at(raw + 4)),
-                word_at(raw + 6) | word_at(raw + 8) << 16, static_cast<std::uint16_t>(word_at(raw + 10)),
+                word_at(raw + 6) | word_at(raw + 8) << 16,
+                static_cast<std::uint16_t>(word_at(raw + 10)),
                 word_at(raw + 12) | word_at(raw + 14) << 16};
 }
 
@@ -124,14 +128,15 @@ std::uint8_t move(const MOVE& m) {
                                     XMS_BAD_SOURCE_HANDLE, XMS_BAD_SOURCE_OFFSET, source)) {
         return e;
     }
-    if (std::uint8_t e = check_side(m.destination_handle, m.destination_offset, m.length,
-                                    XMS_BAD_DESTINATION_HANDLE, XMS_BAD_DESTINATION_OFFSET,
-                                    destination)) {
+    if (std::uint8_t e =
+            check_side(m.destination_handle, m.destination_offset, m.length,
+                       XMS_BAD_DESTINATION_HANDLE, XMS_BAD_DESTINATION_OFFSET, destination)) {
         return e;
     }
     // Conventional addresses are segment:offset pairs with the offset in the low word.
     const auto linear = [](std::uint32_t far) {
-        return vm_linear(FAR_PTR{static_cast<std::uint16_t>(far >> 16), static_cast<std::uint16_t>(far)});
+        return vm_linear(
+            FAR_PTR{static_cast<std::uint16_t>(far >> 16), static_cast<std::uint16_t>(far)});
     };
     // Whole pieces go through a buffer, so overlapping ranges of one block copy
     // correctly when the pieces run backwards over a forward overlap.
@@ -159,7 +164,9 @@ std::uint8_t move(const MOVE& m) {
     return 0;
 }
 
-std::uint16_t clamp16(std::uint64_t value) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(value, 0xFFFF)); }
+std::uint16_t clamp16(std::uint64_t value) {
+    return static_cast<std::uint16_t>(std::min<std::uint64_t>(value, 0xFFFF));
+}
 
 std::uint8_t allocate(VM_REGS& regs) {
     std::uint16_t handle = 0;
@@ -247,7 +254,8 @@ std::uint8_t dispatch(VM_REGS& regs) {
             const BLOCK* block = find_block(regs.dx);
             if (block == nullptr) return XMS_BAD_HANDLE;
             const auto free_handles = driver->config.max_handles - driver->blocks.size();
-            regs.bx = vm_word(block->locks, static_cast<std::uint8_t>(std::min<std::size_t>(free_handles, 0xFF)));
+            regs.bx = vm_word(block->locks,
+                              static_cast<std::uint8_t>(std::min<std::size_t>(free_handles, 0xFF)));
             regs.dx = static_cast<std::uint16_t>(block->size_kb);
             return 0;
         }
@@ -281,9 +289,13 @@ void vm_install_xms(const VM_XMS_CONFIG& config) {
     }
 }
 
-void vm_remove_xms() { driver.reset(); }
+void vm_remove_xms() {
+    driver.reset();
+}
 
-bool vm_xms_installed() { return driver != nullptr; }
+bool vm_xms_installed() {
+    return driver != nullptr;
+}
 
 void vm_xms_call(VM_REGS& regs) {
     const std::uint8_t function = vm_high(regs.ax);

@@ -206,9 +206,8 @@ int transfer_rows(bool to_ems, std::uint32_t rows, std::uint16_t length,
 int ems_init() {
     if (!device_present()) return -2;
     state.initialised = true;
-    const std::int32_t segment = ems_version() < 0 || ems_physical_pages() < 0
-                                     ? -1
-                                     : ems_frame_segment(state.work_page);
+    const std::int32_t segment =
+        ems_version() < 0 || ems_physical_pages() < 0 ? -1 : ems_frame_segment(state.work_page);
     if (segment < 0) {
         // Without a working segment a copy would land at segment 0; see decisions:
         // ems-unusable-manager.
@@ -327,7 +326,8 @@ std::int32_t ems_alloc_pages(std::uint16_t pages) {
 std::int32_t ems_alloc(std::uint32_t bytes) {
     if (!initialised()) return -1;
     // Rounded in 64 bits: a count near 4 GB must not wrap round to a small one.
-    const std::uint64_t rounded = (std::uint64_t{bytes} + EMS_PAGE_BYTES - 1) / EMS_PAGE_BYTES * EMS_PAGE_BYTES;
+    const std::uint64_t rounded =
+        (std::uint64_t{bytes} + EMS_PAGE_BYTES - 1) / EMS_PAGE_BYTES * EMS_PAGE_BYTES;
     if (rounded >= (std::uint64_t{1} << 30)) return fail(EMS_ERR_TOO_LARGE);
     const std::uint64_t pages = rounded / EMS_PAGE_BYTES;
     return ems_alloc_pages(static_cast<std::uint16_t>(pages == 0 ? 1 : pages));
@@ -363,7 +363,8 @@ int ems_write(std::uint32_t length, FAR_PTR source, std::uint16_t handle, std::u
     return transfer(true, length, source, handle, offset);
 }
 
-int ems_read(std::uint32_t length, std::uint16_t handle, std::uint32_t offset, FAR_PTR destination) {
+int ems_read(std::uint32_t length, std::uint16_t handle, std::uint32_t offset,
+             FAR_PTR destination) {
     return transfer(false, length, destination, handle, offset);
 }
 

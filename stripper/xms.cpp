@@ -178,9 +178,13 @@ std::uint16_t xms_version() {
     return state.version;
 }
 
-std::uint32_t xms_largest_free() { return query_free(true); }
+std::uint32_t xms_largest_free() {
+    return query_free(true);
+}
 
-std::uint32_t xms_total_free() { return query_free(false); }
+std::uint32_t xms_total_free() {
+    return query_free(false);
+}
 
 std::int32_t xms_alloc(std::uint32_t bytes) {
     if (!initialised()) return -1;
@@ -214,13 +218,16 @@ int xms_move(std::uint32_t length, std::uint16_t source_handle, std::uint32_t so
     if (length % 2 != 0) {
         // The second byte is moved twice: once here and once at the start of the
         // even rest, which keeps every driver move even.
-        if (driver_move(2, source_handle, source_offset, destination_handle, destination_offset) != 0) {
+        if (driver_move(2, source_handle, source_offset, destination_handle, destination_offset) !=
+            0) {
             return -1;
         }
         return driver_move(length - 1, source_handle, step_forward(source_handle, source_offset),
-                           destination_handle, step_forward(destination_handle, destination_offset));
+                           destination_handle,
+                           step_forward(destination_handle, destination_offset));
     }
-    return driver_move(length, source_handle, source_offset, destination_handle, destination_offset);
+    return driver_move(length, source_handle, source_offset, destination_handle,
+                       destination_offset);
 }
 
 int xms_move_rows(std::uint32_t rows, std::uint16_t length, std::uint16_t source_skip,
@@ -229,7 +236,8 @@ int xms_move_rows(std::uint32_t rows, std::uint16_t length, std::uint16_t source
                   std::uint16_t destination_skip) {
     if (!initialised()) return -1;
     if (rows == 1) {
-        return xms_move(length, source_handle, source_offset, destination_handle, destination_offset);
+        return xms_move(length, source_handle, source_offset, destination_handle,
+                        destination_offset);
     }
     if (rows == 0 || length == 0) {
         xms_last_error = 0;
@@ -238,15 +246,14 @@ int xms_move_rows(std::uint32_t rows, std::uint16_t length, std::uint16_t source
     if (length > 0x4000) return fail(XMS_ERR_ROW_LENGTH);
     if (source_skip > 0x8000 || destination_skip > 0x8000) return fail(XMS_ERR_SKIP);
     for (std::uint32_t row = 0; row < rows; ++row) {
-        const int result =
-            length % 2 != 0
-                ? xms_move(length, source_handle, source_offset, destination_handle, destination_offset)
-                : driver_move(length, source_handle, source_offset, destination_handle,
-                              destination_offset);
+        const int result = length % 2 != 0 ? xms_move(length, source_handle, source_offset,
+                                                      destination_handle, destination_offset)
+                                           : driver_move(length, source_handle, source_offset,
+                                                         destination_handle, destination_offset);
         if (result != 0) return -1;
         source_offset = advance(source_handle, source_offset, std::uint32_t{length} + source_skip);
-        destination_offset =
-            advance(destination_handle, destination_offset, std::uint32_t{length} + destination_skip);
+        destination_offset = advance(destination_handle, destination_offset,
+                                     std::uint32_t{length} + destination_skip);
     }
     xms_last_error = 0;
     return 0;
