@@ -34,7 +34,7 @@ int close_with(FB_HANDLE* handle, int result) {
 }
 
 // Only regular files are read: a FIFO would block and a device such as
-// /dev/zero would never end (see decisions: only regular files are checked).
+// /dev/zero would never end (see decisions: picprobe regular files only).
 bool is_regular_file(const char* name) {
     std::error_code error;
     return std::filesystem::is_regular_file(name, error);
@@ -80,7 +80,7 @@ int check_file(const char* name) {
     const long end = std::ftell(stream);
     if (end < 0 || end > INT32_MAX) {
         // Offsets are 32-bit: a file of 2 GiB or more is refused rather than
-        // misread (see decisions: files of 2 GiB or more).
+        // misread (see decisions: picprobe files of 2 GiB).
         page_printf(err, end < 0 ? "ERROR: Error seeking in %s\n" : "ERROR: File %s is too large.\n", name);
         std::fclose(stream);
         return CHECK_ERROR;
