@@ -91,7 +91,7 @@ void fill_os2v2_extra(const std::uint8_t* bytes, std::uint32_t header_size, BMP_
 }
 
 class BMP_RECORD final : public FORMAT_RECORD {
-public:
+  public:
     STATUS read(std::FILE* stream) override { return bmp_read_header(stream, &info_); }
     FORMAT_ID id() const override { return info_.id; }
     bool search_values(std::uint32_t* height, std::uint32_t* width,
@@ -105,7 +105,7 @@ public:
         disp_bmp_line(&info_, name, length);
     }
 
-private:
+  private:
     BMP_INFO info_;
 };
 
@@ -182,7 +182,9 @@ STATUS bmp_read_header(std::FILE* stream, BMP_INFO* info) {
     return 0;
 }
 
-const char* bmp_message(STATUS code) { return status_lookup(MODULE_BMP, bmp_table, code); }
+const char* bmp_message(STATUS code) {
+    return status_lookup(MODULE_BMP, bmp_table, code);
+}
 
 std::uint32_t bmp_colors(const BMP_INFO& info) {
     const auto depth = static_cast<std::uint16_t>(info.planes * info.bits);

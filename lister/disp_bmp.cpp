@@ -14,13 +14,18 @@ constexpr int os2_important_width = 5;
 constexpr int wide_count_width = 3;
 
 // Counts and figures are unsigned 32-bit values and print as such.
-unsigned long as_ulong(std::uint32_t value) { return value; }
+unsigned long as_ulong(std::uint32_t value) {
+    return value;
+}
 
 char compression_letter(std::uint32_t compression) {
     switch (compression) {
-        case 1: return '8';
-        case 2: return '4';
-        default: return '-';
+        case 1:
+            return '8';
+        case 2:
+            return '4';
+        default:
+            return '-';
     }
 }
 
@@ -28,16 +33,26 @@ void print_flags(const BMP_INFO& info, std::int32_t length) {
     const BMP_EXTRA* extra = info.extra.get();
     if (extra == nullptr) {
         switch (info.id) {
-            case WIN3BMP: std::printf("--   "); break;
-            case OS2BMP20: std::printf("---- "); break;
-            default: std::printf("-    "); break;
+            case WIN3BMP:
+                std::printf("--   ");
+                break;
+            case OS2BMP20:
+                std::printf("---- ");
+                break;
+            default:
+                std::printf("-    ");
+                break;
         }
         return;
     }
     const char size_differs = extra->file_size != static_cast<std::uint32_t>(length) ? 'E' : '-';
     switch (info.id) {
-        case WIN2BMP: std::printf("%c    ", extra->flag != 0 ? 'D' : '-'); break;
-        case OS2BMP11: std::printf("%c    ", size_differs); break;
+        case WIN2BMP:
+            std::printf("%c    ", extra->flag != 0 ? 'D' : '-');
+            break;
+        case OS2BMP11:
+            std::printf("%c    ", size_differs);
+            break;
         case WIN3BMP:
             std::printf("%c%c   ", size_differs, compression_letter(extra->compression));
             break;

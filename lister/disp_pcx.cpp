@@ -12,9 +12,12 @@ constexpr std::uint32_t PCX_HEADER_SIZE = 128;
 
 char palette_letter(std::uint16_t palette_info) {
     switch (palette_info) {
-        case 1: return 'C';
-        case 2: return 'G';
-        default: return '?';
+        case 1:
+            return 'C';
+        case 2:
+            return 'G';
+        default:
+            return '?';
     }
 }
 
@@ -23,8 +26,8 @@ char palette_letter(std::uint16_t palette_info) {
 // nearly 4 GB of it; without a raw size there is nothing to divide by. See
 // decisions: BMP and PCX compression figure without a raw size.
 void print_compression(const PCX_HEADER& header, std::int32_t length) {
-    const std::uint32_t raw = std::uint32_t{header.width} * header.height * header.bits *
-                              header.planes / 8;
+    const std::uint32_t raw =
+        std::uint32_t{header.width} * header.height * header.bits * header.planes / 8;
     const auto file_length = static_cast<std::uint32_t>(length);
     const std::uint32_t data = file_length > PCX_HEADER_SIZE ? file_length - PCX_HEADER_SIZE : 0;
     if (raw == 0) {

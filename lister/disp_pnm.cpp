@@ -14,10 +14,18 @@ void disp_pnm_line(const PNM_HEADER* header, const char* name, std::int32_t leng
     const std::uint32_t family = format_family(header->id);
     const bool known = family == FMT_PBM || family == FMT_PGM || family == FMT_PPM;
     switch (family) {
-        case FMT_PBM: disp_print_type(header->id, "PBM"); break;
-        case FMT_PGM: disp_print_type(header->id, "PGM"); break;
-        case FMT_PPM: disp_print_type(header->id, "PPM"); break;
-        default: std::printf("PNM      "); break;
+        case FMT_PBM:
+            disp_print_type(header->id, "PBM");
+            break;
+        case FMT_PGM:
+            disp_print_type(header->id, "PGM");
+            break;
+        case FMT_PPM:
+            disp_print_type(header->id, "PPM");
+            break;
+        default:
+            std::printf("PNM      ");
+            break;
     }
     char form = '-';
     if (known) form = (header->id & 0xFFFFu) == 1 ? 'N' : 'R';
@@ -26,8 +34,12 @@ void disp_pnm_line(const PNM_HEADER* header, const char* name, std::int32_t leng
 
     int tail = 1;
     switch (family) {
-        case FMT_PBM: std::printf(" @ 2     "); break;
-        case FMT_PGM: std::printf(" @ %-3" PRIu32 "   ", std::uint32_t{header->maxval} + 1); break;
+        case FMT_PBM:
+            std::printf(" @ 2     ");
+            break;
+        case FMT_PGM:
+            std::printf(" @ %-3" PRIu32 "   ", std::uint32_t{header->maxval} + 1);
+            break;
         case FMT_PPM: {
             // Counted in 64 bits so that a large maxval shows its true count.
             // See decisions: PNM maxval.
@@ -42,7 +54,9 @@ void disp_pnm_line(const PNM_HEADER* header, const char* name, std::int32_t leng
             }
             break;
         }
-        default: std::printf(" @ ---   "); break;
+        default:
+            std::printf(" @ ---   ");
+            break;
     }
     if (family == FMT_PGM || family == FMT_PPM) {
         std::printf("MaxVal = %3u ", static_cast<unsigned>(header->maxval));

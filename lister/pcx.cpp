@@ -23,16 +23,21 @@ constexpr long IMAGE_DATA_OFFSET = 128;
 
 FORMAT_ID id_of_version(int version) {
     switch (version) {
-        case 0: return PCX_25;
-        case 2: return PCX_28P;
-        case 3: return PCX_28;
-        case 5: return PCX_30;
-        default: return 0;
+        case 0:
+            return PCX_25;
+        case 2:
+            return PCX_28P;
+        case 3:
+            return PCX_28;
+        case 5:
+            return PCX_30;
+        default:
+            return 0;
     }
 }
 
 class PCX_RECORD final : public FORMAT_RECORD {
-public:
+  public:
     STATUS read(std::FILE* stream) override { return pcx_read_header(stream, &header_); }
     FORMAT_ID id() const override { return header_.id; }
     bool search_values(std::uint32_t* height, std::uint32_t* width,
@@ -46,7 +51,7 @@ public:
         disp_pcx_line(&header_, name, length);
     }
 
-private:
+  private:
     PCX_HEADER header_;
 };
 
@@ -83,9 +88,12 @@ STATUS pcx_read_header(std::FILE* stream, PCX_HEADER* header) {
     *header = PCX_HEADER{};
     std::array<std::uint8_t, READ_BYTES> bytes{};
     switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK: break;
-        case HEADER_READ::SHORT: return PCX_EARLY_EOF;
-        case HEADER_READ::ERROR: return PCX_ACCESS_ERROR;
+        case HEADER_READ::OK:
+            break;
+        case HEADER_READ::SHORT:
+            return PCX_EARLY_EOF;
+        case HEADER_READ::ERROR:
+            return PCX_ACCESS_ERROR;
     }
     if (bytes[0] != MANUFACTURER) return PCX_NOT_PCX;
     header->id = id_of_version(bytes[1]);
@@ -106,7 +114,9 @@ STATUS pcx_read_header(std::FILE* stream, PCX_HEADER* header) {
     return 0;
 }
 
-const char* pcx_message(STATUS code) { return status_lookup(MODULE_PCX, pcx_table, code); }
+const char* pcx_message(STATUS code) {
+    return status_lookup(MODULE_PCX, pcx_table, code);
+}
 
 std::uint32_t pcx_colors(const PCX_HEADER& header) {
     const auto depth = static_cast<std::uint16_t>(header.bits * header.planes);

@@ -39,12 +39,12 @@ struct PNM_TYPE {
     STATUS early_eof;
 };
 
-constexpr PNM_TYPE pbm_type{'1', '4', PBM_NORM, PBM_RAW, false,
-                            PBM_NOT_PBM, PBM_ACCESS_ERROR, PBM_EARLY_EOF};
-constexpr PNM_TYPE pgm_type{'2', '5', PGM_NORM, PGM_RAW, true,
-                            PGM_NOT_PGM, PGM_ACCESS_ERROR, PGM_EARLY_EOF};
-constexpr PNM_TYPE ppm_type{'3', '6', PPM_NORM, PPM_RAW, true,
-                            PPM_NOT_PPM, PPM_ACCESS_ERROR, PPM_EARLY_EOF};
+constexpr PNM_TYPE pbm_type{'1',   '4',         PBM_NORM,         PBM_RAW,
+                            false, PBM_NOT_PBM, PBM_ACCESS_ERROR, PBM_EARLY_EOF};
+constexpr PNM_TYPE pgm_type{'2',  '5',         PGM_NORM,         PGM_RAW,
+                            true, PGM_NOT_PGM, PGM_ACCESS_ERROR, PGM_EARLY_EOF};
+constexpr PNM_TYPE ppm_type{'3',  '6',         PPM_NORM,         PPM_RAW,
+                            true, PPM_NOT_PPM, PPM_ACCESS_ERROR, PPM_EARLY_EOF};
 
 // Outcome of reading one byte during identification.
 enum class BYTE_READ { GOT, END, ERROR };
@@ -142,14 +142,17 @@ STATUS read_header(const PNM_TYPE& type, std::FILE* stream, PNM_HEADER* header) 
 
 const PNM_TYPE& type_of(FORMAT_ID id) {
     switch (format_family(id)) {
-        case FMT_PGM: return pgm_type;
-        case FMT_PPM: return ppm_type;
-        default: return pbm_type;
+        case FMT_PGM:
+            return pgm_type;
+        case FMT_PPM:
+            return ppm_type;
+        default:
+            return pbm_type;
     }
 }
 
 class PNM_RECORD final : public FORMAT_RECORD {
-public:
+  public:
     explicit PNM_RECORD(FORMAT_ID id) : type_(type_of(id)) { header_.id = id; }
 
     STATUS read(std::FILE* stream) override { return read_header(type_, stream, &header_); }
@@ -165,7 +168,7 @@ public:
         disp_pnm_line(&header_, name, length);
     }
 
-private:
+  private:
     const PNM_TYPE& type_;
     PNM_HEADER header_;
 };
@@ -196,20 +199,28 @@ STATUS ppm_read_header(std::FILE* stream, PNM_HEADER* header) {
     return read_header(ppm_type, stream, header);
 }
 
-const char* pbm_message(STATUS code) { return status_lookup(MODULE_PBM, pbm_table, code); }
-const char* pgm_message(STATUS code) { return status_lookup(MODULE_PGM, pgm_table, code); }
-const char* ppm_message(STATUS code) { return status_lookup(MODULE_PPM, ppm_table, code); }
+const char* pbm_message(STATUS code) {
+    return status_lookup(MODULE_PBM, pbm_table, code);
+}
+const char* pgm_message(STATUS code) {
+    return status_lookup(MODULE_PGM, pgm_table, code);
+}
+const char* ppm_message(STATUS code) {
+    return status_lookup(MODULE_PPM, ppm_table, code);
+}
 
 std::uint32_t pnm_colors(const PNM_HEADER& header) {
     switch (format_family(header.id)) {
-        case FMT_PGM: return std::uint32_t{header.maxval} + 1;
+        case FMT_PGM:
+            return std::uint32_t{header.maxval} + 1;
         case FMT_PPM: {
             // Beyond 32 bits the count is "more than can be counted". See
             // decisions: PNM maxval.
             const std::uint64_t colors = pnm_ppm_colors(header.maxval);
             return colors > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(colors);
         }
-        default: return 2;
+        default:
+            return 2;
     }
 }
 

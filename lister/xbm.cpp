@@ -42,7 +42,7 @@ STATUS read_definition(std::FILE* stream, std::string_view suffix, std::string* 
 }
 
 class XBM_RECORD final : public FORMAT_RECORD {
-public:
+  public:
     STATUS read(std::FILE* stream) override { return xbm_read_header(stream, &info_); }
     FORMAT_ID id() const override { return XBM; }
     bool search_values(std::uint32_t* height, std::uint32_t* width,
@@ -56,7 +56,7 @@ public:
         disp_xbm_line(&info_, name, length);
     }
 
-private:
+  private:
     XBM_INFO info_;
 };
 
@@ -86,6 +86,8 @@ STATUS xbm_read_header(std::FILE* stream, XBM_INFO* info) {
     return 0;
 }
 
-const char* xbm_message(STATUS code) { return status_lookup(MODULE_XBM, xbm_table, code); }
+const char* xbm_message(STATUS code) {
+    return status_lookup(MODULE_XBM, xbm_table, code);
+}
 
 const FORMAT_ROW xbm_row{"XBM", false, xbm_identify, make_xbm_record};

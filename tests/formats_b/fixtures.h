@@ -44,7 +44,7 @@ struct BMP {
     unsigned rendering = 0;
     std::uint32_t color_encoding = 0;
     std::optional<std::uint32_t> file_size = std::nullopt;  // nullopt: the real length
-    std::size_t length = 1000;                // the whole file
+    std::size_t length = 1000;                              // the whole file
 };
 
 inline std::string bmp(const BMP& h) {

@@ -22,7 +22,9 @@ constexpr const char* CONFIG =
     "BMP BMP\n"
     "PCX PCX\n";
 
-std::string blanks(int count) { return std::string(count > 0 ? count : 0, ' '); }
+std::string blanks(int count) {
+    return std::string(count > 0 ? count : 0, ' ');
+}
 
 // The blanks and the name column after a tail of the given width.
 std::string name_column(int tail_width, const std::string& name) {
@@ -30,10 +32,14 @@ std::string name_column(int tail_width, const std::string& name) {
 }
 
 // A text header padded to 1000 bytes with "0 " samples.
-std::string text_file(const std::string& header) { return padded(header, 1000); }
+std::string text_file(const std::string& header) {
+    return padded(header, 1000);
+}
 
 // A binary raster after the header, 1000 bytes in all, with no white space in it.
-std::string raw_file(const std::string& header) { return padded(header, 1000, "\xAA"); }
+std::string raw_file(const std::string& header) {
+    return padded(header, 1000, "\xAA");
+}
 
 struct LINE_CASE {
     const char* name;
@@ -43,7 +49,7 @@ struct LINE_CASE {
 };
 
 class ListingB : public ::testing::Test {
-protected:
+  protected:
     ListingB() { dir.write("ZARLS.CFG", CONFIG); }
 
     RUN_RESULT zarls(const std::vector<std::string>& args) {
@@ -67,6 +73,8 @@ protected:
     TEMP_DIR dir;
 };
 
+// The expected lines are written column group by column group.
+// clang-format off
 TEST_F(ListingB, PnmLines) {
     expect_lines({
         {"A.PGM", raw_file("P5 640 480 255\n"),
@@ -263,5 +271,7 @@ TEST_F(ListingB, TypeFilterAndSearchUseTheFormatNames) {
     EXPECT_EQ(listed.out, "PCX_28P  " "RC   " "  1000 " " 640 x  480" " @ 256   " "C~0    "
                           "CX300,CY300 " + name_column(20, "H.PCX"));
 }
+
+// clang-format on
 
 }  // namespace

@@ -37,6 +37,7 @@ struct IDENTIFY_CASE {
 };
 
 TEST(FormatsBIdentify, MagicBytesAndExtensions) {
+    // clang-format off
     const std::vector<IDENTIFY_CASE> cases = {
         {"plain pbm", &pbm_row, "A.PBM", "P1 2 2", 0, PBM_NORM},
         {"raw pbm", &pbm_row, "A.PBM", "P4", 0, PBM_RAW},
@@ -78,6 +79,7 @@ TEST(FormatsBIdentify, MagicBytesAndExtensions) {
         {"manufacturer only", &pcx_row, "A.PBM", "\x0A", 0, 0},
         {"missing pcx", &pcx_row, "MISSING.PBM", std::nullopt, PCX_ACCESS_ERROR, 0},
     };
+    // clang-format on
     const char* const extensions[] = {"GIF", "PBM", nullptr};
     for (const IDENTIFY_CASE& c : cases) {
         TEMP_DIR dir;
@@ -112,6 +114,7 @@ struct PNM_CASE {
 };
 
 TEST(FormatsBPnm, HeaderFieldsAndFailures) {
+    // clang-format off
     const std::vector<PNM_CASE> cases = {
         {"raw pgm", pgm_read_header, "P5 640 480 255\nxyz", 0, PGM_RAW, 640, 480, 255, 256},
         {"magic P1x is a plain pbm", pbm_read_header, "P1x 2 2\n0 1\n1 0\n", 0, PBM_NORM, 2, 2, 0, 2},
@@ -145,6 +148,7 @@ TEST(FormatsBPnm, HeaderFieldsAndFailures) {
          PBM_NORM, 2, 2, 0, 0},
         {"empty file", pgm_read_header, "", PGM_ACCESS_ERROR, 0, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const PNM_CASE& c : cases) {
         TEMP_DIR dir;
         OPEN_FILE file(dir.write("A.PNM", c.bytes));
@@ -171,6 +175,7 @@ struct XBM_CASE {
 
 TEST(FormatsBXbm, DefinitionsAndImageName) {
     const std::string body = "\nstatic char bits[] = {0};\n";
+    // clang-format off
     const std::vector<XBM_CASE> cases = {
         {"icon", "#define icon_width 16\n#define icon_height 16" + body, 0, 16, 16, "icon"},
         {"names may differ", "#define a_width 3\n#define b_height 5" + body, 0, 3, 5, "a"},
@@ -187,6 +192,7 @@ TEST(FormatsBXbm, DefinitionsAndImageName) {
          XBM_ACCESS_ERROR, 4, 0, ""},
         {"text file", "hello world, this is not a bitmap\n", XBM_NOT_XBM, 0, 0, ""},
     };
+    // clang-format on
     for (const XBM_CASE& c : cases) {
         TEMP_DIR dir;
         OPEN_FILE file(dir.write("A.XBM", c.bytes));
@@ -219,6 +225,7 @@ struct BMP_CASE {
 };
 
 TEST(FormatsBBmp, HeaderFieldsColoursAndFailures) {
+    // clang-format off
     const std::vector<BMP_CASE> cases = {
         {"windows 3, 8 bits", bmp({}), 0, WIN3BMP, 640, 480, 256, 54},
         {"colours used wins", bmp({.colors_used = 200}), 0, WIN3BMP, 640, 480, 200, 54},
@@ -242,6 +249,7 @@ TEST(FormatsBBmp, HeaderFieldsColoursAndFailures) {
         {"v5 header", bmp({.header_size = 124}), BMP_NOT_BMP, 0, 0, 0, 0, 0},
         {"not BM", "BA" + std::string(40, '\0'), BMP_NOT_BMP, 0, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const BMP_CASE& c : cases) {
         TEMP_DIR dir;
         OPEN_FILE file(dir.write("A.BMP", c.bytes));
@@ -282,6 +290,7 @@ struct PCX_CASE {
 };
 
 TEST(FormatsBPcx, HeaderFieldsColoursAndFailures) {
+    // clang-format off
     const std::vector<PCX_CASE> cases = {
         {"version 5, 8 bits", pcx({}), 0, PCX_30, 640, 480, 256},
         {"version 0", pcx({.version = 0}), 0, PCX_25, 640, 480, 256},
@@ -297,6 +306,7 @@ TEST(FormatsBPcx, HeaderFieldsColoursAndFailures) {
         {"version 4", pcx({.version = 4}), PCX_NOT_PCX, 0, 0, 0, 0},
         {"bad manufacturer", "\x0B" + pcx({}).substr(1), PCX_NOT_PCX, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const PCX_CASE& c : cases) {
         TEMP_DIR dir;
         OPEN_FILE file(dir.write("A.PCX", c.bytes));

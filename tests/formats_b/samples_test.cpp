@@ -89,7 +89,8 @@ TEST(Samples, ListingsAgreeWithTheEncoders) {
             // Counts beyond 32 bits are not numbers of the search language.
             if (sample.colors.size() <= 9) search += "+C=" + sample.colors;
         }
-        const RUN_RESULT selected = run_program(program_path("zarls"), {"-f", search, path}, options);
+        const RUN_RESULT selected =
+            run_program(program_path("zarls"), {"-f", search, path}, options);
         EXPECT_EQ(selected.out, path + "\n") << search;
     }
 }
