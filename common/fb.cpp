@@ -49,7 +49,7 @@ constexpr MESSAGE_ENTRY fb_messages[] = {
 };
 
 // Offsets are 32-bit signed; nothing is read or written at or past 2 GiB.
-// See decisions: fb-2gib-limit.
+// See decisions: FB files of 2 GiB.
 constexpr std::int64_t largest_offset = std::numeric_limits<std::int32_t>::max();
 
 bool initialised = false;
@@ -173,7 +173,7 @@ std::size_t write_stream(FB_HANDLE* handle, const void* source, std::size_t n) {
 
 // Writes the buffered bytes. Afterwards the buffer starts at the handle's
 // logical position, so a drain never moves where the next byte goes.
-// See decisions: fb-write-position.
+// See decisions: FB write position.
 STATUS fb_drain(FB_HANDLE* handle) {
     if (handle->count == 0) {
         handle->offset += handle->pos;
@@ -197,7 +197,7 @@ STATUS fb_drain(FB_HANDLE* handle) {
 }
 
 // Bytes skipped by a seek forward inside the window are written out with the
-// buffer; they are zero. See decisions: fb-write-gap.
+// buffer; they are zero. See decisions: FB skipped bytes.
 void fill_gap(FB_HANDLE* handle) {
     if (handle->pos > handle->count) {
         std::memset(handle->buffer.get() + handle->count, 0,
@@ -293,7 +293,7 @@ STATUS fb_close(FB_HANDLE* handle) {
     if (handle->stream != nullptr) {
         std::FILE* stream = handle->stream;
         // The run-time library releases the stream even when closing fails, so
-        // it is never closed a second time. See decisions: fb-close-failure.
+        // it is never closed a second time. See decisions: FB failed close.
         handle->stream = nullptr;
         if (std::fclose(stream) != 0) return record(FB_ACCESS_ERROR);
     }
@@ -430,7 +430,7 @@ STATUS fb_write(FB_HANDLE* handle, const void* source, std::int32_t n) {
     }
     // Room is counted from the furthest byte in use, so that a seek forward
     // inside the window can never push a copy past the end of the buffer.
-    // See decisions: fb-write-position.
+    // See decisions: FB write position.
     std::int32_t end = std::max(handle->count, handle->pos);
     if (static_cast<std::int64_t>(handle->offset) + end + n > largest_offset) {
         return record(FB_ACCESS_ERROR);
@@ -455,7 +455,8 @@ STATUS fb_putc(FB_HANDLE* handle, int byte) {
     if (!initialised_or_record()) return FB_NOT_INIT;
     if (handle == nullptr || handle->mode != 'w') return record(FB_BAD_PARAM);
     // Only a buffer without room at pos is drained; a full buffer after a seek
-    // back still takes the byte where the handle stands.
+    // back still takes the byte where the handle stands. See decisions: FB write
+    // position.
     if (handle->pos >= buffer_size) {
         STATUS status = fb_drain(handle);
         if (status != 0) return status;

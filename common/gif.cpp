@@ -165,7 +165,8 @@ STATUS gif_check_signature_fb(FB_HANDLE* handle, GIF_SCREEN* screen) {
 }
 
 STATUS gif_read_table(FB_HANDLE* handle, std::vector<std::uint8_t>* table, int entries) {
-    // Entry counts come from 3-bit size fields; anything else is a caller's mistake.
+    // Entry counts come from 3-bit size fields; anything else is a caller's
+    // mistake. See decisions: GIF colour table entries.
     if (table == nullptr || entries < 0 || entries > largest_table) return GIF_BUG;
     try {
         table->assign(static_cast<std::size_t>(entries) * 3, 0);
@@ -202,7 +203,7 @@ STATUS gif_read_joined(FB_HANDLE* handle, std::vector<std::uint8_t>* out) {
         if (size == 0) break;
         total += static_cast<std::size_t>(size);
         ++blocks;
-        // The length is a 16-bit count. See decisions: gif-joined-limit.
+        // The length is a 16-bit count. See decisions: GIF joined data limit.
         if (total > largest_joined) return GIF_NOMEM;
     }
     if (blocks == 0) return 0;
@@ -219,7 +220,7 @@ STATUS gif_read_joined(FB_HANDLE* handle, std::vector<std::uint8_t>* out) {
         int size = fb_getc(handle);
         if (size < 0) return short_read_status();
         // The file may have changed since it was measured; never write past
-        // the buffer.
+        // the buffer. See decisions: GIF joined data re-read.
         if (size == 0 || filled + static_cast<std::size_t>(size) > total) return GIF_BUG;
         if (!read_exact(handle, joined.data() + filled, size)) return short_read_status();
         filled += static_cast<std::size_t>(size);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "run_program.h"
 
 namespace {
 
@@ -158,6 +161,34 @@ TEST(GifBuilder, LongDataIsCutInto255ByteSubBlocks) {
     EXPECT_EQ(framed.back(), '\0');
     EXPECT_EQ(sub_blocked(""), "\0"s);
     EXPECT_THROW(GifBuilder().sub_block(std::string(256, 'x')), std::invalid_argument);
+}
+
+// giflib's own decoder, when installed, must read the builder's images back to
+// the same pixels (its RGB output repeats each grey index three times).
+TEST(GifBuilder, GiflibDecodesTheImages) {
+    const std::string gif2rgb = "/usr/bin/gif2rgb";
+    if (!std::filesystem::exists(gif2rgb)) GTEST_SKIP() << "giflib tools are not installed";
+    TEMP_DIR dir;
+    for (int bits : {2, 5, 8}) {
+        std::vector<std::uint8_t> pixels = noise(200 * 150, bits, static_cast<std::uint32_t>(bits));
+        for (std::size_t i = 0; i < pixels.size(); i += 3) pixels[i] = pixels[i / 2];
+        std::string gif = GifBuilder()
+                              .signature("GIF89a")
+                              .screen(200, 150, static_cast<std::uint8_t>(0xF0 | (bits - 1)))
+                              .global_table(1 << bits)
+                              .image(0, 0, 200, 150, 0)
+                              .pixels(static_cast<std::uint8_t>(bits), pixels)
+                              .trailer()
+                              .bytes();
+        std::string in = dir.write("in.gif", gif), out = dir.file("out.rgb");
+        RUN_RESULT run = run_program(gif2rgb, {"-1", "-o", out, in});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string rgb = read_file(out);
+        ASSERT_EQ(rgb.size(), pixels.size() * 3) << bits;
+        std::vector<std::uint8_t> decoded;
+        for (std::size_t i = 0; i < rgb.size(); i += 3) decoded.push_back(static_cast<std::uint8_t>(rgb[i]));
+        EXPECT_EQ(decoded, pixels) << bits;
+    }
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ struct LzwOptions {
 // The LZW code stream of pixels (each below 2^min_code_size), packed least
 // significant bit first, without sub-block framing. When the code table fills,
 // a clear code is sent and the table starts again, as common encoders do.
-// min_code_size is 2..8 for real GIF files (1..11 accepted). Throws
+// min_code_size is 2..8 for real GIF files; 1..11 is accepted, though some
+// decoders refuse 1 (giflib reads it, ImageMagick does not). Throws
 // std::invalid_argument for a pixel or size out of range.
 std::string lzw_encode(const std::vector<std::uint8_t>& pixels, int min_code_size,
                        LzwOptions options = {});
