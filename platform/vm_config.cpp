@@ -136,6 +136,8 @@ bool parse_item(std::string_view item, VM_MACHINE_CONFIG& config, std::vector<st
 
 }  // namespace
 
+// Strict: a typing slip must not quietly give another machine; see decisions:
+// PICSCRUB_MEMORY value.
 std::optional<VM_MACHINE_CONFIG> vm_parse_memory(std::string_view text, std::string& error) {
     VM_MACHINE_CONFIG config;
     if (text.empty()) return config;

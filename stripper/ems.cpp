@@ -134,7 +134,8 @@ int transfer(bool to_ems, std::uint32_t length, FAR_PTR conventional, std::uint1
     if (length == 0) return succeed();
     const std::int64_t size = handle_bytes(handle);
     if (size < 0) return -1;
-    // In 64 bits, so that an offset near 4 GB cannot wrap past the check.
+    // In 64 bits, so that an offset near 4 GB cannot wrap past the check; see
+    // decisions: EMS sizes near 4 GB.
     if (std::int64_t{offset} + length > size) return fail(EMS_ERR_BEYOND_HANDLE);
     if (map_first(handle, static_cast<std::uint16_t>(offset / EMS_PAGE_BYTES)) != 0) return -1;
     conventional = vm_normalise(conventional);
@@ -210,7 +211,7 @@ int ems_init() {
         ems_version() < 0 || ems_physical_pages() < 0 ? -1 : ems_frame_segment(state.work_page);
     if (segment < 0) {
         // Without a working segment a copy would land at segment 0; see decisions:
-        // ems-unusable-manager.
+        // EMS manager without a usable frame.
         state.initialised = false;
         return -1;
     }
@@ -241,7 +242,7 @@ std::int32_t ems_physical_pages() {
         state.physical_pages = regs.cx;
     }
     // More pages than 1 MiB can hold would overrun the frame table; see decisions:
-    // ems-physical-page-limit.
+    // EMS mappable page limit.
     if (state.physical_pages < 4 || state.physical_pages > EMS_MAX_PHYSICAL_PAGES) {
         return fail(EMS_ERR_FEW_PAGES);
     }
@@ -325,7 +326,8 @@ std::int32_t ems_alloc_pages(std::uint16_t pages) {
 
 std::int32_t ems_alloc(std::uint32_t bytes) {
     if (!initialised()) return -1;
-    // Rounded in 64 bits: a count near 4 GB must not wrap round to a small one.
+    // Rounded in 64 bits: a count near 4 GB must not wrap round to a small one; see
+    // decisions: EMS sizes near 4 GB.
     const std::uint64_t rounded =
         (std::uint64_t{bytes} + EMS_PAGE_BYTES - 1) / EMS_PAGE_BYTES * EMS_PAGE_BYTES;
     if (rounded >= (std::uint64_t{1} << 30)) return fail(EMS_ERR_TOO_LARGE);
@@ -340,7 +342,7 @@ int ems_free(std::uint16_t handle) {
     regs.dx = handle;
     if (std::uint8_t status = call(regs)) return fail(status);
     // The number may come back for a new handle whose pages are not mapped; see
-    // decisions: ems-free-forgets-mapping.
+    // decisions: EMS handle freed while cached.
     if (handle == state.cached_handle) state.cache_valid = false;
     return succeed();
 }

@@ -88,7 +88,7 @@ std::uint32_t step_forward(std::uint16_t handle, std::uint32_t offset) {
 }
 
 // The mirror of step_forward: a far pointer steps back over a segment boundary
-// without landing 64 KB off; see decisions: xms-one-byte-move-step-back.
+// without landing 64 KB off; see decisions: XMS one-byte move at a segment start.
 std::uint32_t step_back(std::uint16_t handle, std::uint32_t offset) {
     if (handle != 0) return offset - 1;
     std::uint32_t word = offset & 0xFFFF;
@@ -333,7 +333,7 @@ FAR_PTR xms_umb_alloc(std::uint32_t bytes, std::uint32_t& size) {
     }
     const std::uint32_t paragraphs = bytes / 16 + (bytes % 16 != 0 ? 1 : 0);
     // Just under 1 MB rounds up to 10000h paragraphs, which DX cannot carry; see
-    // decisions: xms-umb-request-size.
+    // decisions: XMS upper memory request just under 1 MB.
     if (paragraphs > 0xFFFF) {
         xms_last_error = XMS_ERR_UMB_SIZE;
         return FAR_NULL;
