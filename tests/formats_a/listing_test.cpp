@@ -273,6 +273,18 @@ TEST_F(FormatsAListing, TypeFilterAndSearchKnowTheseFormats) {
 
 // clang-format on
 
+TEST_F(FormatsAListing, JfifVersionErrorEndsIdentification) {
+    // A Sun raster whose bytes after the header also hold a JPEG start: JFIF is
+    // asked first, and its refusal of version 1.02 keeps Sun raster from being asked.
+    dir.write("ZARLS.CFG", "JFIF RAS\nSUNRAS RAS\n");
+    dir.write("NEW.RAS", sr({}) + SOI + app0({.minor = 2}));
+    dir.write("OLD.RAS", sr({}) + SOI + segment(0xE0, "JFIF"));
+    const RUN_RESULT result = zarls({"NEW.RAS", "OLD.RAS"});
+    EXPECT_EQ(result.err, "\nERROR: File is not a JFIF format file. File NEW.RAS\n");
+    EXPECT_EQ(result.out,
+              "SUNRAS   S-       42  640 x  480 @ 256   " + blanks(26) + name12("OLD.RAS"));
+}
+
 TEST_F(FormatsAListing, ExtremeHeaderFieldsNeverCrashTheLine) {
     // Header bytes drawn from the values that break arithmetic (0, 1, 0x7F, 0x80,
     // 0xFF) behind each format's own signature: every file gets a line, and the
