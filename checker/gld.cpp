@@ -1,6 +1,7 @@
 #include "checker/gld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -36,39 +37,79 @@ struct DECODER {
     int width = 0;
     std::uint32_t next_free = 0;
     std::uint32_t previous = NO_CODE;
+    std::int32_t previous_length = 0;  // the previous code's length, saving a table read
     bool table_full = false;
-    std::uint32_t carried = 0;
+    std::uint64_t carried = 0;
     int carried_count = 0;
     std::uint32_t largest_color = 0;
+    std::uint32_t width_limit = 0;  // 2^width: the next free code at which the width grows
+    bool adding = false;            // a previous code exists and the table is not full
     std::int32_t* output1 = nullptr;
     std::int32_t* output2 = nullptr;
     GLD_PROGRESS progress = nullptr;
 };
 
+// The scalar statistics, kept apart from the 256 flags so that the decoding
+// loop can hold them in registers.
+struct COUNTS {
+    std::int32_t codes;
+    std::uint32_t pixels;
+    std::uint16_t clears;
+};
+
 DECODER decoder;
+
+// One flag per code, set for every code accepted; the referenced flags and the
+// count of colours referenced are taken from its first entries after each call,
+// so each code costs one store here instead of a test and a count.
+std::uint8_t seen_codes[GLD_TABLE_ENTRIES];
+std::uint8_t color_mask[256];  // 1 for the indices up to the largest colour index
+
+COUNTS counts_of(const GLD_STATS& stats) {
+    return {stats.codes, stats.pixels, stats.clears};
+}
+
+void store_counts(const COUNTS& counts, GLD_STATS& stats) {
+    stats.codes = counts.codes;
+    stats.pixels = counts.pixels;
+    stats.clears = counts.clears;
+    // A fixed count over plain bytes, so that the compiler can vectorise it.
+    std::uint8_t flags[256];
+    unsigned referenced = 0;
+    for (std::size_t index = 0; index < 256; ++index) {
+        flags[index] = seen_codes[index] & color_mask[index];
+        referenced += flags[index];
+    }
+    for (std::size_t index = 0; index < 256; ++index) stats.referenced[index] = flags[index] != 0;
+    stats.colors_referenced = static_cast<std::uint16_t>(referenced);
+}
 
 void reset(DECODER& d) {
     // Entries at and above the next free code are always 0, so only the ones
     // assigned since the last reset are emptied: streams that clear every few
     // codes stay cheap.
     const std::uint32_t first_free = (1u << (d.initial_width - 1)) + 2;
-    for (std::uint32_t code = first_free; code < d.next_free; ++code) d.table[code].length = 0;
+    if (d.next_free > first_free) {
+        std::memset(static_cast<void*>(d.table + first_free), 0, (d.next_free - first_free) * sizeof(GLD_ENTRY));
+    }
     d.width = d.initial_width;
+    d.width_limit = 1u << d.width;
     d.next_free = first_free;
     d.table_full = false;
     d.previous = NO_CODE;
+    d.adding = false;
 }
 
 // One code of the stream. Lengths are looked up, never expanded, and no prefix
 // chain is walked: the new entry's length is its parent's plus one.
-inline STATUS step(DECODER& d, GLD_STATS& stats, std::uint32_t code) {
-    ++stats.codes;
+inline STATUS step(DECODER& d, COUNTS& counts, std::uint32_t code) {
+    ++counts.codes;
     if (code > d.next_free) return GLD_BAD_CODE;
-    std::int16_t length = d.table[code].length;
-    if (length < 0) {
+    std::int32_t length = d.table[code].length;
+    if (length < 0) [[unlikely]] {
         switch (length) {
         case LENGTH_CLEAR:
-            ++stats.clears;
+            ++counts.clears;
             reset(d);
             return GLD_CLEARED;
         case LENGTH_END:
@@ -79,51 +120,77 @@ inline STATUS step(DECODER& d, GLD_STATS& stats, std::uint32_t code) {
             return GLD_STRING_TOO_LONG;
         }
     }
-    if (code <= d.largest_color && !stats.referenced[code]) {
-        stats.referenced[code] = true;
-        ++stats.colors_referenced;
-    }
-    if (d.previous != NO_CODE && !d.table_full) {
+    seen_codes[code] = 1;
+    if (d.adding) {
         const std::uint32_t added = d.next_free++;
-        if (d.next_free == (1u << d.width)) {
+        if (d.next_free == d.width_limit) [[unlikely]] {
             if (d.width == MAX_WIDTH) {
                 d.table_full = true;
             } else {
                 ++d.width;
+                d.width_limit <<= 1;
             }
         }
-        const std::int32_t added_length = d.table[d.previous].length + 1;
+        const std::int32_t added_length = d.previous_length + 1;
         d.table[added].length = static_cast<std::int16_t>(added_length);
-        if (added_length > 32767) return GLD_STRING_TOO_LONG;
+        if (added_length > 32767) [[unlikely]] return GLD_STRING_TOO_LONG;
         // A code equal to the entry just made gets its length in time.
-        if (added == code) length = static_cast<std::int16_t>(added_length);
+        length = added == code ? added_length : length;
     }
-    stats.pixels += static_cast<std::uint32_t>(length);
+    counts.pixels += static_cast<std::uint32_t>(length);
     d.previous = code;
+    d.previous_length = length;
+    d.adding = !d.table_full;
     return 0;
+}
+
+// Eight stream bytes as one little-endian value.
+inline std::uint64_t load_64(const std::uint8_t* bytes) {
+    std::uint64_t value;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, bytes, sizeof value);
+    } else {
+        value = 0;
+        for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
+    }
+    return value;
 }
 
 // The stream is one run of bits, least significant first, across sub-blocks;
 // a code is completed only from bytes this sub-block really has, and what is
 // left over (fewer bits than a code) is carried to the next call.
 // See decisions: GLD carried code.
-STATUS decode_bytes(DECODER& d, GLD_STATS& stats, const std::uint8_t* bytes, std::size_t length) {
-    std::uint32_t bits = d.carried;
+STATUS decode_bytes(DECODER& d, COUNTS& counts, const std::uint8_t* bytes, std::size_t length) {
+    // Bits [0, count) are the next bits of the stream. A refill may also set
+    // bits above count, but always to the stream's own values, so refilling
+    // over them again changes nothing.
+    std::uint64_t bits = d.carried;
     int count = d.carried_count;
+    std::size_t position = 0;
     STATUS status = 0;
-    for (std::size_t i = 0; i < length && status == 0; ++i) {
-        bits |= std::uint32_t{bytes[i]} << count;
-        count += 8;
-        while (count >= d.width) {
-            const std::uint32_t code = bits & ((1u << d.width) - 1);
-            bits >>= d.width;
-            count -= d.width;
-            status = step(d, stats, code);
-            if (status == GLD_CLEARED) status = 0;
-            if (status != 0) break;
+    for (;;) {
+        if (count < d.width) {
+            if (length - position >= 8) {
+                bits |= load_64(bytes + position) << count;
+                const int taken = (63 - count) >> 3;
+                position += static_cast<std::size_t>(taken);
+                count += taken * 8;
+            } else {
+                while (count < d.width && position < length) {
+                    bits |= std::uint64_t{bytes[position++]} << count;
+                    count += 8;
+                }
+                if (count < d.width) break;
+            }
         }
+        const auto code = static_cast<std::uint32_t>(bits & ((1u << d.width) - 1));
+        bits >>= d.width;
+        count -= d.width;
+        status = step(d, counts, code);
+        if (status == GLD_CLEARED) status = 0;
+        if (status != 0) break;
     }
-    d.carried = bits;
+    d.carried = count > 0 ? bits & ((std::uint64_t{1} << count) - 1) : 0;
     d.carried_count = count;
     return status;
 }
@@ -133,6 +200,7 @@ STATUS decode_bytes(DECODER& d, GLD_STATS& stats, const std::uint8_t* bytes, std
 STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t holding_size) {
     decoder = DECODER{};
     gld_stats = GLD_STATS{};
+    std::memset(seen_codes, 0, sizeof seen_codes);
     // A refused start leaves nothing to decode with. See decisions: GLD start failures.
     if (memory == nullptr || reinterpret_cast<std::uintptr_t>(memory) % alignof(GLD_ENTRY) != 0) {
         return GLD_BUG;
@@ -146,6 +214,7 @@ STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t h
     decoder.holding_size = holding_size;
     color_bits = std::clamp(color_bits, 0, 8);
     decoder.largest_color = (1u << color_bits) - 1;
+    for (std::uint32_t index = 0; index < 256; ++index) color_mask[index] = index <= decoder.largest_color;
 
     // Sizes outside 2..11 would address codes past the 4096 entries or never
     // widen the code; such a stream fails at its first sub-block.
@@ -181,7 +250,10 @@ STATUS gld_code(std::uint16_t code) {
         ++gld_stats.codes;
         return GLD_BAD_CODE;
     }
-    return step(decoder, gld_stats, code);
+    COUNTS counts = counts_of(gld_stats);
+    const STATUS status = step(decoder, counts, code);
+    store_counts(counts, gld_stats);
+    return status;
 }
 
 STATUS gld_decode(std::size_t length, const std::uint8_t* bytes, std::int32_t* output1,
@@ -194,10 +266,10 @@ STATUS gld_decode(std::size_t length, const std::uint8_t* bytes, std::int32_t* o
 
     // Work on local copies so that the loop keeps its state in registers.
     DECODER d = decoder;
-    GLD_STATS stats = gld_stats;
-    const STATUS status = decode_bytes(d, stats, bytes, length);
+    COUNTS counts = counts_of(gld_stats);
+    const STATUS status = decode_bytes(d, counts, bytes, length);
     decoder = d;
-    gld_stats = stats;
+    store_counts(counts, gld_stats);
     return status;
 }
 
