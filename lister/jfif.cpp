@@ -1,6 +1,7 @@
 #include "lister/jfif.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "lister/fm.h"
@@ -68,9 +69,10 @@ class MARKER_WALK {
     STATUS skip(std::uint32_t length, std::uint32_t consumed) {
         const std::int32_t here = fb_tell(handle_);
         if (fb_last_status != 0) return fb_last_status;
-        const std::int32_t target =
-            here + static_cast<std::int32_t>(length) - static_cast<std::int32_t>(consumed);
-        return fb_seek(handle_, target);
+        const std::int64_t target = std::int64_t{here} + length - consumed;
+        // Files end below 2 GiB, so a target beyond 32 bits lies past the end.
+        if (target > INT32_MAX) return FB_EOF;
+        return fb_seek(handle_, static_cast<std::int32_t>(target));
     }
 
     STATUS skip_segment() {
