@@ -102,6 +102,7 @@ STATUS gif_check_signature(std::FILE* stream, GIF_SCREEN* screen) {
 
 STATUS gif_identify(const char* name, GIF_SCREEN* screen, const char* const* extensions) {
     set_not_gif(screen);
+    if (name == nullptr) return GIF_NOT_FOUND;
     if (extensions != nullptr && !extension_listed(name, extensions)) return 0;
     std::FILE* stream = std::fopen(name, "rb");
     if (stream == nullptr) return GIF_NOT_FOUND;
@@ -111,7 +112,7 @@ STATUS gif_identify(const char* name, GIF_SCREEN* screen, const char* const* ext
 }
 
 STATUS gif_read_header(std::FILE* stream, GIF_SCREEN* screen) {
-    if (std::fseek(stream, 0, SEEK_SET) != 0) return GIF_ACCESS_ERROR;
+    if (stream == nullptr || std::fseek(stream, 0, SEEK_SET) != 0) return GIF_ACCESS_ERROR;
     STATUS status = gif_check_signature(stream, screen);
     if (status != 0) return status;
     if (screen->version == 0 && screen->format == 0) return GIF_NOT_GIF;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -387,7 +388,78 @@ TEST(GifIdentify, ExtensionListDecidesBeforeTheFileIsOpened) {
     }
 }
 
-// Walks a whole file the way the stripper and the checker do.
+// Walks a file the way the stripper and the checker do and writes down what it
+// met, up to the trailer or the first failing status.
+struct WALK {
+    std::string trace;
+    STATUS status = 0;
+};
+
+WALK walk(FB_HANDLE* handle) {
+    WALK w;
+    auto failed = [&w](STATUS status) {
+        w.status = status;
+        return status != 0;
+    };
+    GIF_SCREEN screen{};
+    std::int32_t skipped = 0;
+    if (failed(gif_find_header(handle, &screen, &skipped))) return w;
+    if (skipped != 0) w.trace += "(skipped " + std::to_string(skipped) + ")";
+    std::vector<std::uint8_t> table;
+    if (screen.has_global_table &&
+        failed(gif_read_global_table(handle, &table, 1 << screen.global_bits))) {
+        return w;
+    }
+    for (;;) {
+        int introducer = 0, extra = 0;
+        if (failed(gif_next_block(handle, &introducer, &skipped, &extra))) return w;
+        w.trace += static_cast<char>(introducer);
+        if (skipped != 0) w.trace += "(skipped " + std::to_string(skipped) + ")";
+        if (introducer == GIF_TRAILER) {
+            w.trace += extra ? "+" : "";
+            return w;
+        }
+        if (introducer == GIF_IMAGE_SEP) {
+            GIF_IMAGE image{};
+            if (failed(gif_read_image(handle, &image))) return w;
+            if (image.has_local_table &&
+                failed(gif_read_local_table(handle, &table, 1 << image.local_bits))) {
+                return w;
+            }
+            int lzw = fb_getc(handle);
+            if (lzw < 0) {
+                w.status = fb_last_status;
+                return w;
+            }
+            w.trace += "lzw" + std::to_string(lzw);
+            std::vector<std::uint8_t> data;
+            do {
+                if (failed(gif_read_sub_block(handle, &data))) return w;
+            } while (!data.empty());
+        } else if (extra == 0xF9) {
+            GIF_GCE gce{};
+            if (failed(gif_read_gce(handle, &gce))) return w;
+            w.trace += "gce" + std::to_string(gce.delay);
+        } else if (extra == 0xFE) {
+            std::vector<std::uint8_t> text;
+            if (failed(gif_read_comment(handle, &text))) return w;
+            w.trace += text_of(text);
+        } else if (extra == 0x01) {
+            GIF_PLAINTEXT pt{};
+            if (failed(gif_read_plaintext(handle, &pt))) return w;
+            w.trace += "text:" + text_of(pt.text);
+        } else if (extra == 0xFF) {
+            GIF_APPEXT app{};
+            if (failed(gif_read_appext(handle, &app))) return w;
+            w.trace += "app" + std::to_string(app.data.size());
+        } else {
+            w.trace += "label" + std::to_string(extra);
+            if (failed(gif_skip_data(handle))) return w;
+        }
+        w.trace += " ";
+    }
+}
+
 TEST(GifReader, WalksAFileBlockByBlock) {
     std::string bytes = GifBuilder::start("GIF89a")
                             .gce(0x05, 10, 2)
@@ -397,54 +469,64 @@ TEST(GifReader, WalksAFileBlockByBlock) {
                             .local_table(4)
                             .pixels(2, std::vector<std::uint8_t>(16, 3))
                             .netscape_loop(0)
+                            .plain_text(0, 0, 4, 4, 1, 1, 0, 1, "hi")
                             .extension(0x42)
                             .sub_blocks({"private"})
                             .trailer()
                             .junk("!")
                             .bytes();
     GifFile file("MAC" + bytes);
-    GIF_SCREEN screen{};
-    std::int32_t skipped = 0;
-    ASSERT_EQ(gif_find_header(file.handle(), &screen, &skipped), 0u);
-    EXPECT_EQ(skipped, 3);
-    std::vector<std::uint8_t> table;
-    ASSERT_EQ(gif_read_global_table(file.handle(), &table, 1 << screen.global_bits), 0u);
+    WALK w = walk(file.handle());
+    EXPECT_EQ(w.status, 0u);
+    EXPECT_EQ(w.trace,
+              "(skipped 3)!gce10 !made by a test ,(skipped 2)lzw2 !app3 !text:hi !label66 ;+");
+}
 
-    std::string walk;
-    for (;;) {
-        int introducer = 0, extra = 0;
-        ASSERT_EQ(gif_next_block(file.handle(), &introducer, &skipped, &extra), 0u) << walk;
-        walk += static_cast<char>(introducer);
-        if (skipped != 0) walk += "(skipped " + std::to_string(skipped) + ")";
-        if (introducer == GIF_TRAILER) {
-            walk += extra ? "+" : "";
-            break;
+// Damaged copies of a sound file: every walk ends with the trailer or a
+// status, never out of bounds (the sanitizer build checks every access).
+TEST(GifReader, DamagedFilesEndWithAStatus) {
+    std::string sound = GifBuilder::start("GIF89a")
+                            .gce(0x05, 10, 2)
+                            .comment(std::string(300, 'c'))
+                            .image(0, 0, 20, 20, 0x82)
+                            .local_table(8)
+                            .pixels(3, std::vector<std::uint8_t>(400, 5))
+                            .plain_text(0, 0, 4, 4, 1, 1, 0, 1, "text")
+                            .netscape_loop(3)
+                            .extension(0x42)
+                            .sub_blocks({"x"})
+                            .trailer()
+                            .bytes();
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    const std::string markers = "!,;\x00\xFF\xF9\xFE" "G"s;
+    std::set<STATUS> seen;
+    TEMP_DIR dir;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = sound;
+        for (std::uint32_t changes = 1 + next(4); changes > 0; --changes) {
+            std::uint32_t at = next(static_cast<std::uint32_t>(bytes.size()));
+            switch (next(4)) {
+                case 0: bytes[at] = static_cast<char>(next(256)); break;
+                case 1: bytes[at] = markers[next(static_cast<std::uint32_t>(markers.size()))]; break;
+                case 2: bytes.insert(at, 1 + next(40), static_cast<char>(next(256))); break;
+                default: bytes.resize(at); break;
+            }
+            if (bytes.empty()) bytes = "G";
         }
-        if (introducer == GIF_IMAGE_SEP) {
-            GIF_IMAGE image{};
-            ASSERT_EQ(gif_read_image(file.handle(), &image), 0u);
-            ASSERT_EQ(gif_read_local_table(file.handle(), &table, 1 << image.local_bits), 0u);
-            walk += "lzw" + std::to_string(fb_getc(file.handle()));
-            ASSERT_EQ(gif_skip_data(file.handle()), 0u);
-        } else if (extra == 0xF9) {
-            GIF_GCE gce{};
-            ASSERT_EQ(gif_read_gce(file.handle(), &gce), 0u);
-            walk += "gce" + std::to_string(gce.delay);
-        } else if (extra == 0xFE) {
-            std::vector<std::uint8_t> text;
-            ASSERT_EQ(gif_read_comment(file.handle(), &text), 0u);
-            walk += text_of(text);
-        } else if (extra == 0xFF) {
-            GIF_APPEXT app{};
-            ASSERT_EQ(gif_read_appext(file.handle(), &app), 0u);
-            walk += "app";
-        } else {
-            walk += "label" + std::to_string(extra);
-            ASSERT_EQ(gif_skip_data(file.handle()), 0u);
-        }
-        walk += " ";
+        std::string path = dir.write("damaged.gif", bytes);
+        FB_HANDLE* handle = fb_open(path.c_str(), 'r', nullptr);
+        ASSERT_NE(handle, nullptr);
+        WALK w = walk(handle);
+        seen.insert(w.status);
+        EXPECT_TRUE(w.status == 0 || gif_message(w.status) != nullptr || fb_message(w.status) != nullptr)
+            << std::hex << w.status;
+        EXPECT_EQ(fb_close(handle), 0u);
     }
-    EXPECT_EQ(walk, "!gce10 !made by a test ,(skipped 2)lzw2 !app !label66 ;+");
+    EXPECT_TRUE(seen.count(GIF_EARLY_EOF)) << "the damage should include truncation";
 }
 
 TEST(GifMessage, TextsOfItsOwnCodesOnly) {
