@@ -32,6 +32,7 @@ enum : std::uint8_t {
 constexpr std::uint32_t CHUNK_BYTES = 0x10000;
 // Extended memory starts above the high memory area, as lock reports it.
 constexpr std::uint32_t EXTENDED_BASE = 0x110000;
+constexpr std::uint32_t CONVENTIONAL_REACH = 0x110000;
 constexpr std::uint16_t UMB_FIRST_SEGMENT = 0xE000;
 constexpr std::uint16_t UMB_END_SEGMENT = 0xF000;
 
@@ -121,7 +122,9 @@ std::uint8_t check_side(std::uint16_t handle, std::uint32_t offset, std::uint32_
 }
 
 std::uint8_t move(const MOVE& m) {
-    if (m.length % 2 != 0) return XMS_BAD_LENGTH;
+    // Real mode reaches at most 1 MiB and the high memory area above it.
+    const bool conventional = m.source_handle == 0 || m.destination_handle == 0;
+    if (m.length % 2 != 0 || (conventional && m.length > CONVENTIONAL_REACH)) return XMS_BAD_LENGTH;
     BLOCK* source = nullptr;
     BLOCK* destination = nullptr;
     if (std::uint8_t e = check_side(m.source_handle, m.source_offset, m.length,

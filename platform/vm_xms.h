@@ -3,7 +3,8 @@
 //
 // Functions answered: 00h version, 08h query free memory (kilobytes, clamped to
 // FFFFh as a 2.0 driver reports them), 09h allocate, 0Ah free, 0Bh move (even
-// lengths only, else A7h), 0Ch/0Dh lock and unlock, 0Eh handle information,
+// lengths only, and at most 110000h bytes to or from conventional memory, else
+// A7h), 0Ch/0Dh lock and unlock, 0Eh handle information,
 // 10h/11h request and release upper memory blocks. Other functions answer AX = 0,
 // BL = 80h. Extended memory is a free list: the configured free blocks stay apart,
 // so the largest free block can be smaller than the total. Host memory backs only

@@ -220,4 +220,60 @@ TEST(XmsDriver, LargeFreeMemoryIsTakenOnlyWhereWritten) {
     EXPECT_EQ(std::string(out, 4), std::string(4, '\0'));
 }
 
+// Issues function 0Bh with this move structure; the driver's BL, 0 on success.
+std::uint8_t driver_move(FAR_PTR entry, std::uint32_t length, std::uint16_t source_handle,
+                         std::uint32_t source_offset, std::uint16_t destination_handle,
+                         std::uint32_t destination_offset) {
+    std::uint8_t move[16];
+    std::memcpy(move, &length, 4);  // little-endian host
+    std::memcpy(move + 4, &source_handle, 2);
+    std::memcpy(move + 6, &source_offset, 4);
+    std::memcpy(move + 10, &destination_handle, 2);
+    std::memcpy(move + 12, &destination_offset, 4);
+    vm_write(FAR_PTR{0x1000, 0x100}, move, 16);
+    VM_REGS regs;
+    regs.ax = 0x0B00;
+    regs.ds = 0x1000;
+    regs.si = 0x100;
+    vm_far_call(entry, regs);
+    return regs.ax == 1 ? 0 : vm_low(regs.bx);
+}
+
+TEST(XmsDriver, MoveChecksLengthHandlesAndRanges) {
+    VM_MACHINE_CONFIG config;
+    config.xms->free_kilobytes = {4};
+    vm_setup(config);
+    VM_REGS regs;
+    regs.ax = 0x0900;
+    regs.dx = 2;
+    vm_far_call(VM_XMS_ENTRY, regs);
+    ASSERT_EQ(regs.ax, 1);
+    const std::uint16_t handle = regs.dx;
+    struct CASE {
+        const char* what;
+        std::uint32_t length;
+        std::uint16_t source_handle;
+        std::uint32_t source_offset;
+        std::uint16_t destination_handle;
+        std::uint32_t destination_offset;
+        std::uint8_t error;
+    };
+    const CASE cases[] = {
+        {"even, to the last byte", 2048, 0, 0x30000000, handle, 0, 0},
+        {"odd length", 3, 0, 0x30000000, handle, 0, 0xA7},
+        {"bad source handle", 2, 77, 0, handle, 0, 0xA3},
+        {"source past the block", 2, handle, 2047, 0, 0x30000000, 0xA4},
+        {"bad destination handle", 2, handle, 0, 77, 0, 0xA5},
+        {"destination past the block", 4, 0, 0x30000000, handle, 2046, 0xA6},
+        {"offset near 4 GB", 2, 0, 0x30000000, handle, 0xFFFFFFFF, 0xA6},
+        {"more than real mode reaches", 0x110002, 0, 0, 0, 0x10000000, 0xA7},
+    };
+    for (const CASE& c : cases) {
+        EXPECT_EQ(driver_move(VM_XMS_ENTRY, c.length, c.source_handle, c.source_offset,
+                              c.destination_handle, c.destination_offset),
+                  c.error)
+            << c.what;
+    }
+}
+
 }  // namespace
