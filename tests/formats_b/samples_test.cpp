@@ -62,7 +62,7 @@ LISTED parse_line(const std::string& line) {
     return listed;
 }
 
-TEST(Samples, ListingsAgreeWithTheEncoders) {
+TEST(BundledSamples, ListingsAgreeWithTheEncoders) {
     TEMP_DIR dir;
     dir.write("ZARLS.CFG",
               "GIF gif\nIMG img\nJFIF jpg\nSUNRAS ras\nTARGA tga\nPBM pbm\nPGM pgm\nPPM ppm\n"
