@@ -4,7 +4,8 @@
 #include "checker/colors.h"
 #include "checker/report.h"
 
-const MODULE_BANNER blocproc_banner = ZARVEL_BANNER("BLOCPROC  GIF block verification functions 1.1");
+const MODULE_BANNER blocproc_banner =
+    ZARVEL_BANNER("BLOCPROC  GIF block verification functions 1.1");
 
 void blocproc_report_status(STATUS status) {
     page_printf(check_settings.err_stream, "%s\n", status_text(status));

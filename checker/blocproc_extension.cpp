@@ -81,8 +81,9 @@ int check_plaintext(FB_HANDLE* handle, int number) {
     }
 
     if (state.global_table.empty() &&
-        report_finding(FINDING_FASCINATING,
-                       "\nFASCINATING: this file has no Global Color Table (GCT is used by PTE)\n")) {
+        report_finding(
+            FINDING_FASCINATING,
+            "\nFASCINATING: this file has no Global Color Table (GCT is used by PTE)\n")) {
         return blocproc_stop(handle, CHECK_FAILED);
     }
 
@@ -99,8 +100,8 @@ int check_plaintext(FB_HANDLE* handle, int number) {
                     cell_height);
         page_printf(out, "   Character grid size (pixels, width x height): %3u x %3u\n",
                     unsigned{text.width}, unsigned{text.height});
-        page_printf(out, "   Character grid size (chars, width x height): %s x %s\n", columns_text.text,
-                    rows_text.text);
+        page_printf(out, "   Character grid size (chars, width x height): %s x %s\n",
+                    columns_text.text, rows_text.text);
     } else {
         page_printf(out, "   char cell %3u x %3u, grid %3u(%s) x %3u(%s) at %5u, %5u\n", cell_width,
                     cell_height, unsigned{text.width}, columns_text.text, unsigned{text.height},
@@ -110,26 +111,31 @@ int check_plaintext(FB_HANDLE* handle, int number) {
     // Sums in 32 bits (see decisions: placement on the logical screen).
     if ((std::uint32_t{text.left} + text.width > state.screen_width ||
          std::uint32_t{text.top} + text.height > state.screen_height) &&
-        report_finding(FINDING_VIOLATION, "\nVIOLATION: character grid does not fit on logical screen\n")) {
+        report_finding(FINDING_VIOLATION,
+                       "\nVIOLATION: character grid does not fit on logical screen\n")) {
         return blocproc_stop(handle, CHECK_FAILED);
     }
     if (cell_width != 0 && text.width % cell_width != 0) {
-        report_finding(FINDING_NITPICK,
-                       "\nNITPICK: character grid not an integral number of character cells wide\n");
+        report_finding(
+            FINDING_NITPICK,
+            "\nNITPICK: character grid not an integral number of character cells wide\n");
     }
     if (cell_height != 0 && text.height % cell_height != 0) {
-        report_finding(FINDING_NITPICK,
-                       "\nNITPICK: character grid not an integral number of character cells high\n");
+        report_finding(
+            FINDING_NITPICK,
+            "\nNITPICK: character grid not an integral number of character cells high\n");
     }
 
     const int foreground = text.foreground;
     const int background = text.background;
     page_printf(out, "   Foreground color index %d ", foreground);
-    if (report_text_color(foreground, "\nANOMALY: foreground color index off end of global color table.\n")) {
+    if (report_text_color(foreground,
+                          "\nANOMALY: foreground color index off end of global color table.\n")) {
         return blocproc_stop(handle, CHECK_FAILED);
     }
     page_printf(out, "\n   Background color index %d ", background);
-    if (report_text_color(background, "\nANOMALY: background color index off end of global color table.\n")) {
+    if (report_text_color(background,
+                          "\nANOMALY: background color index off end of global color table.\n")) {
         return blocproc_stop(handle, CHECK_FAILED);
     }
     page_printf(out, "\n");
@@ -140,12 +146,14 @@ int check_plaintext(FB_HANDLE* handle, int number) {
         // An index equal to the table size names no colour either
         // (see decisions: transparency index range).
         if (transparency >= state.global_colors &&
-            report_finding(FINDING_VIOLATION, "\nVIOLATION: bad transparency index (%d)\n", transparency)) {
+            report_finding(FINDING_VIOLATION, "\nVIOLATION: bad transparency index (%d)\n",
+                           transparency)) {
             return blocproc_stop(handle, CHECK_FAILED);
         }
         if (transparency != foreground && transparency != background &&
             report_finding(FINDING_FASCINATING,
-                           "\nFASCINATING: transparency index does not match either foreground or background\n")) {
+                           "\nFASCINATING: transparency index does not match either foreground or "
+                           "background\n")) {
             return blocproc_stop(handle, CHECK_FAILED);
         }
     }
@@ -155,12 +163,14 @@ int check_plaintext(FB_HANDLE* handle, int number) {
     print_plain_text(text.text, columns);
     page_printf(out, "   END TEXT.\n");
     if (unprintable != 0) {
-        report_finding(FINDING_NITPICK, "\nNITPICK: %d unprintable characters in text\n", int{unprintable});
+        report_finding(FINDING_NITPICK, "\nNITPICK: %d unprintable characters in text\n",
+                       int{unprintable});
     }
     // The grid's capacity in 32 bits: 256 x 256 cells must not wrap to 0
     // (see decisions: plain text with empty cells).
     if (std::uint32_t{columns} * rows < text.text.size() &&
-        report_finding(FINDING_VIOLATION, "VIOLATION: text is too long to fit into character grid\n")) {
+        report_finding(FINDING_VIOLATION,
+                       "VIOLATION: text is too long to fit into character grid\n")) {
         return blocproc_stop(handle, CHECK_FAILED);
     }
     return CHECK_OK;
@@ -169,20 +179,23 @@ int check_plaintext(FB_HANDLE* handle, int number) {
 int check_gce(FB_HANDLE* handle, int number) {
     CHECK_FILE_STATE& state = check_state;
     std::FILE* out = check_settings.out_stream;
-    static constexpr const char* DISPOSAL_NAMES[] = {"none", "leave in place", "restore to background",
-                                                    "restore to previous"};
+    static constexpr const char* DISPOSAL_NAMES[] = {
+        "none", "leave in place", "restore to background", "restore to previous"};
 
     page_printf(out, "GRAPHIC CONTROL EXTENSION BLOCK %d:\n", number);
     if (const int refused = refuse_order(handle, BLOCK_GCE)) return refused;
     GIF_GCE gce{};
-    if (const STATUS status = gif_read_gce(handle, &gce); status != 0) return read_failed(handle, status);
+    if (const STATUS status = gif_read_gce(handle, &gce); status != 0)
+        return read_failed(handle, status);
 
     if ((gce.packed & 0xE0) != 0) {
-        report_finding(FINDING_NITPICK, "NITPICK: bits 5-7, byte 1 of graphic control extension should be 0\n");
+        report_finding(FINDING_NITPICK,
+                       "NITPICK: bits 5-7, byte 1 of graphic control extension should be 0\n");
     }
     const int disposal = (gce.packed >> 2) & 7;
     if (disposal > 3) {
-        report_finding(FINDING_ANOMALY, "ANOMALY: an undefined disposal method (%d) is given\n", disposal);
+        report_finding(FINDING_ANOMALY, "ANOMALY: an undefined disposal method (%d) is given\n",
+                       disposal);
         return blocproc_stop(handle, CHECK_FAILED);
     }
     page_printf(out, "   Disposal method: %d (%s)\n", disposal, DISPOSAL_NAMES[disposal]);
@@ -211,14 +224,16 @@ int check_comment(FB_HANDLE* handle, int number) {
     page_printf(out, "COMMENT EXTENSION BLOCK %d:\n", number);
     if (const int refused = refuse_order(handle, BLOCK_COMMENT)) return refused;
     std::vector<std::uint8_t> text;
-    if (const STATUS status = gif_read_comment(handle, &text); status != 0) return read_failed(handle, status);
+    if (const STATUS status = gif_read_comment(handle, &text); status != 0)
+        return read_failed(handle, status);
 
     page_printf(out, "   START TEXT (%u characters):\n", static_cast<unsigned>(text.size()));
     const std::uint16_t unprintable = count_unprintable(text.data(), text.size());
     if (check_settings.hex_dump) {
         dump_hex(text.data(), text.size());
     } else {
-        int last = '\n';  // an empty text leaves the START line closed (see decisions: empty comment)
+        int last =
+            '\n';  // an empty text leaves the START line closed (see decisions: empty comment)
         for (const std::uint8_t c : text) {
             last = (c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n' ? c : ' ';
             page_putc(last, out);
@@ -236,7 +251,8 @@ int check_application(FB_HANDLE* handle, int number) {
     page_printf(out, "APPLICATION EXTENSION BLOCK %d:\n", number);
     if (const int refused = refuse_order(handle, BLOCK_APPLICATION)) return refused;
     GIF_APPEXT appext{};
-    if (const STATUS status = gif_read_appext(handle, &appext); status != 0) return read_failed(handle, status);
+    if (const STATUS status = gif_read_appext(handle, &appext); status != 0)
+        return read_failed(handle, status);
 
     page_printf(out, "   application identifier:\n");
     dump_hex(appext.identifier, sizeof appext.identifier);
@@ -263,11 +279,13 @@ int check_generic(FB_HANDLE* handle, int label, int number) {
             return blocproc_stop(handle, status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR);
         }
         if (sub_block.empty()) break;
-        page_printf(out, "   BLOCK %u (%u bytes):\n", index, static_cast<unsigned>(sub_block.size()));
+        page_printf(out, "   BLOCK %u (%u bytes):\n", index,
+                    static_cast<unsigned>(sub_block.size()));
         dump_hex(sub_block.data(), sub_block.size());
         total += static_cast<std::uint32_t>(sub_block.size());
         ++index;
     }
-    page_printf(out, "   totals: %lu bytes of data in %u blocks\n", static_cast<unsigned long>(total), index);
+    page_printf(out, "   totals: %lu bytes of data in %u blocks\n",
+                static_cast<unsigned long>(total), index);
     return CHECK_OK;
 }

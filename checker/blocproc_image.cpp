@@ -33,7 +33,8 @@ GLD_STATS current_stats() {
 void print_statistics(const char* first, std::uint16_t width, std::uint16_t height) {
     std::FILE* out = check_settings.out_stream;
     const GLD_STATS stats = current_stats();
-    page_printf(out, first, static_cast<long>(stats.codes), static_cast<unsigned long>(stats.pixels));
+    page_printf(out, first, static_cast<long>(stats.codes),
+                static_cast<unsigned long>(stats.pixels));
     if (width == 0) {
         page_printf(out, " (--");
     } else {
@@ -89,13 +90,15 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
                     unsigned{image->left}, unsigned{image->top}, storage);
     }
     if ((image->packed & 0x18) != 0) {
-        report_finding(FINDING_NITPICK, "\nNITPICK: bits 3 and 4, byte 9 of image descriptor should be 0\n");
+        report_finding(FINDING_NITPICK,
+                       "\nNITPICK: bits 3 and 4, byte 9 of image descriptor should be 0\n");
     }
     // Sums in 32 bits: an image at column 65535 does not wrap back onto the
     // screen (see decisions: placement on the logical screen).
     if (std::uint32_t{image->left} + width > state.screen_width ||
         std::uint32_t{image->top} + height > state.screen_height) {
-        if (report_finding(FINDING_VIOLATION, "\nVIOLATION: image does not fit on logical screen\n")) {
+        if (report_finding(FINDING_VIOLATION,
+                           "\nVIOLATION: image does not fit on logical screen\n")) {
             return blocproc_stop(handle, CHECK_FAILED);
         }
     }
@@ -118,22 +121,25 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
         local_colors = 1 << image->local_bits;
         page_printf(out, "   LOCAL COLOR TABLE FOR IMAGE %d:\n", number);
         if (s.verbose) {
-            page_printf(out, "   %d bits per index for a table size of %d\n", int{image->local_bits},
-                        local_colors);
+            page_printf(out, "   %d bits per index for a table size of %d\n",
+                        int{image->local_bits}, local_colors);
         } else {
             page_printf(out, "   %d bits (%d colors)", int{image->local_bits}, local_colors);
         }
         if (image->local_sorted) {
             if (is89a) {
-                page_printf(out, "%s", s.verbose
-                                           ? "   The local color table is sorted by decreasing importance.\n"
-                                           : "   sorted\n");
+                page_printf(out, "%s",
+                            s.verbose
+                                ? "   The local color table is sorted by decreasing importance.\n"
+                                : "   sorted\n");
             } else {
-                report_finding(FINDING_NITPICK,
-                               "\nNITPICK: bit 5, byte 9 of image descriptor should be 0 for GIF87A\n");
+                report_finding(
+                    FINDING_NITPICK,
+                    "\nNITPICK: bit 5, byte 9 of image descriptor should be 0 for GIF87A\n");
             }
         } else if (is89a) {
-            page_printf(out, "%s", s.verbose ? "   The local color table is not sorted.\n" : "   unsorted\n");
+            page_printf(out, "%s",
+                        s.verbose ? "   The local color table is not sorted.\n" : "   unsorted\n");
         }
         const STATUS status = gif_read_local_table(handle, &local_table, local_colors);
         if (status != 0) {
@@ -142,7 +148,8 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
         }
         std::uint32_t unique = 0;
         std::uint32_t total = 0;
-        if (!blocproc_count_colors(local_table.data(), local_colors, nullptr, "", &unique, &total)) {
+        if (!blocproc_count_colors(local_table.data(), local_colors, nullptr, "", &unique,
+                                   &total)) {
             return blocproc_stop(handle, CHECK_ERROR);
         }
         page_printf(out, "   %ld unique colors.\n", static_cast<long>(unique));
@@ -160,7 +167,8 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
     const int transparency = state.transparency_index;
     state.transparency_index = -1;
     if (transparency != -1 && transparency >= table_colors &&
-        report_finding(FINDING_VIOLATION, "\nVIOLATION: bad transparency index (%d)\n", transparency)) {
+        report_finding(FINDING_VIOLATION, "\nVIOLATION: bad transparency index (%d)\n",
+                       transparency)) {
         return blocproc_stop(handle, CHECK_FAILED);
     }
 
@@ -180,9 +188,8 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
             page_printf(err, "ERROR: Cannot allocate memory for decompressor table.\n");
             return blocproc_stop(handle, CHECK_ERROR);
         }
-        const STATUS status =
-            gld_init(code_size, has_local ? int{image->local_bits} : screen_bits, decoder.get(),
-                     GLD_HOLDING_BYTES);
+        const STATUS status = gld_init(code_size, has_local ? int{image->local_bits} : screen_bits,
+                                       decoder.get(), GLD_HOLDING_BYTES);
         if (status != 0) {
             blocproc_report_status(status);
             return blocproc_stop(handle, CHECK_ERROR);
@@ -203,7 +210,8 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
         if (status != 0) {
             spinner.erase();
             blocproc_report_status(status);
-            print_statistics("\n   %ld good codes found yielding %lu pixels ", image->width, image->height);
+            print_statistics("\n   %ld good codes found yielding %lu pixels ", image->width,
+                             image->height);
             return blocproc_stop(handle, status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR);
         }
         if (sub_block.empty()) {
@@ -215,15 +223,18 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
                 gld_decode(sub_block.size(), sub_block.data(), nullptr, nullptr, no_progress);
             if (decoded == GLD_END) {
                 spinner.erase();
-                page_printf(out, "   Reached end of codes in block %u\n", static_cast<unsigned>(blocks));
+                page_printf(out, "   Reached end of codes in block %u\n",
+                            static_cast<unsigned>(blocks));
                 end_block = blocks;
                 decoding = false;
             } else if (decoded != 0) {
                 spinner.erase();
                 page_printf(err, "\nANOMALY: decompression error in block %u at offset %ld\n",
                             static_cast<unsigned>(blocks),
-                            static_cast<long>(fb_tell(handle) - static_cast<std::int32_t>(sub_block.size())));
-                print_statistics("   %ld good codes found yielding %lu pixels ", image->width, image->height);
+                            static_cast<long>(fb_tell(handle) -
+                                              static_cast<std::int32_t>(sub_block.size())));
+                print_statistics("   %ld good codes found yielding %lu pixels ", image->width,
+                                 image->height);
                 return blocproc_stop(handle, CHECK_ERROR);
             }
         }
@@ -235,7 +246,8 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
     if (decoding) {
         if (s.decompress) {
             page_printf(err, "\nANOMALY: end of data reached before end of codes\n");
-            print_statistics("   %ld good codes found yielding %lu pixels ", image->width, image->height);
+            print_statistics("   %ld good codes found yielding %lu pixels ", image->width,
+                             image->height);
         }
         end_block = std::int64_t{blocks} - 1;
     }
@@ -258,14 +270,16 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
         const std::uint64_t expected = std::uint64_t{width} * height;
         if (pixels < expected) {
             // expected > 0 here, so width is not 0.
-            std::string text = "\nFASCINATING: too few pixels extracted (" + std::to_string(pixels / width);
+            std::string text =
+                "\nFASCINATING: too few pixels extracted (" + std::to_string(pixels / width);
             if (pixels % width != 0) text += '+';
             text += " lines found, " + std::to_string(expected - pixels) + " pixels missing)\n";
             if (report_finding(FINDING_FASCINATING, "%s", text.c_str())) {
                 return blocproc_stop(handle, CHECK_FAILED);
             }
         } else if (pixels > expected &&
-                   report_finding(FINDING_FASCINATING, "\nFASCINATING: too many pixels extracted  (%lu extra)\n",
+                   report_finding(FINDING_FASCINATING,
+                                  "\nFASCINATING: too many pixels extracted  (%lu extra)\n",
                                   static_cast<unsigned long>(pixels - expected))) {
             return blocproc_stop(handle, CHECK_FAILED);
         }
@@ -277,7 +291,8 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
         return blocproc_stop(handle, CHECK_FAILED);
     }
 
-    const std::uint64_t uncompressed_bits = std::uint64_t{width} * height * static_cast<unsigned>(table_bits);
+    const std::uint64_t uncompressed_bits =
+        std::uint64_t{width} * height * static_cast<unsigned>(table_bits);
     if (uncompressed_bits == 0) {
         page_printf(out, "        compressed data is --%% of the size of uncompressed image\n");
     } else {
@@ -294,11 +309,14 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
         } else {
             std::uint32_t unique = 0;
             std::uint32_t total = 0;
-            if (!blocproc_count_colors(table, table_colors, gld_stats.referenced, "\n", &unique, &total)) {
+            if (!blocproc_count_colors(table, table_colors, gld_stats.referenced, "\n", &unique,
+                                       &total)) {
                 return blocproc_stop(handle, CHECK_ERROR);
             }
             if (total != stats.colors_referenced) {
-                page_printf(err, "\nERROR: Unique color count returned by decomp does not match index count.\n");
+                page_printf(
+                    err,
+                    "\nERROR: Unique color count returned by decomp does not match index count.\n");
                 return blocproc_stop(handle, CHECK_ERROR);
             }
             page_printf(out, "(%ld unique)\n", static_cast<long>(unique));

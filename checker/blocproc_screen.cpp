@@ -24,8 +24,9 @@ void report_aspect(const GIF_SCREEN& screen, bool is89a) {
                         s.verbose ? "   logical screen aspect ratio: " : "   aspect ", numerator,
                         denominator);
         } else {
-            report_finding(FINDING_NITPICK,
-                           "\nNITPICK: byte 6 of logical screen descriptor should be 0 for GIF87A\n");
+            report_finding(
+                FINDING_NITPICK,
+                "\nNITPICK: byte 6 of logical screen descriptor should be 0 for GIF87A\n");
             if (!s.verbose && !finding_shown(FINDING_NITPICK)) page_printf(s.out_stream, "\n");
         }
     } else if (is89a) {
@@ -88,15 +89,18 @@ int check_screen(FB_HANDLE* handle, const char* name, const GIF_SCREEN* screen,
     }
     if (screen->global_sorted) {
         if (is89a) {
-            page_printf(out, "%s", s.verbose
-                                       ? "   The global color table is sorted by decreasing importance.\n"
-                                       : "   sorted  ");
+            page_printf(out, "%s",
+                        s.verbose
+                            ? "   The global color table is sorted by decreasing importance.\n"
+                            : "   sorted  ");
         } else {
-            report_finding(FINDING_NITPICK,
-                           "\nNITPICK: bit 3, byte 4 of logical screen descriptor should be 0 for GIF87A\n");
+            report_finding(
+                FINDING_NITPICK,
+                "\nNITPICK: bit 3, byte 4 of logical screen descriptor should be 0 for GIF87A\n");
         }
     } else if (is89a) {
-        page_printf(out, "%s", s.verbose ? "   The global color table is not sorted.\n" : "   unsorted");
+        page_printf(out, "%s",
+                    s.verbose ? "   The global color table is not sorted.\n" : "   unsorted");
     }
 
     const STATUS status = gif_read_global_table(handle, &state.global_table, colors);

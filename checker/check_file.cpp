@@ -81,7 +81,8 @@ int check_file(const char* name) {
     if (end < 0 || end > INT32_MAX) {
         // Offsets are 32-bit: a file of 2 GiB or more is refused rather than
         // misread (see decisions: picprobe files of 2 GiB).
-        page_printf(err, end < 0 ? "ERROR: Error seeking in %s\n" : "ERROR: File %s is too large.\n", name);
+        page_printf(
+            err, end < 0 ? "ERROR: Error seeking in %s\n" : "ERROR: File %s is too large.\n", name);
         std::fclose(stream);
         return CHECK_ERROR;
     }
@@ -104,11 +105,13 @@ int check_file(const char* name) {
         const STATUS status = gif_find_header(handle, &screen, &skipped);
         if (status != 0) {
             report_status(status);
-            return close_with(handle, status == GIF_NOT_GIF || status == GIF_EARLY_EOF ? CHECK_FAILED
-                                                                                          : CHECK_ERROR);
+            return close_with(handle, status == GIF_NOT_GIF || status == GIF_EARLY_EOF
+                                          ? CHECK_FAILED
+                                          : CHECK_ERROR);
         }
         if (skipped != 0) {
-            page_printf(out, "STRIP: Skipped %lu leading junk bytes.\n", static_cast<unsigned long>(skipped));
+            page_printf(out, "STRIP: Skipped %lu leading junk bytes.\n",
+                        static_cast<unsigned long>(skipped));
             leading_junk = true;
         }
     } else {
@@ -116,7 +119,9 @@ int check_file(const char* name) {
         if (status != 0) {
             report_status(status);
             std::fclose(stream);
-            return status == GIF_NOT_GIF ? CHECK_FAILED : status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
+            return status == GIF_NOT_GIF     ? CHECK_FAILED
+                   : status == GIF_EARLY_EOF ? CHECK_EARLY_EOF
+                                             : CHECK_ERROR;
         }
         handle = fb_attach(stream, 'r');
         if (handle == nullptr || fb_last_status != 0) {
@@ -130,7 +135,8 @@ int check_file(const char* name) {
         }
     }
 
-    if (const int result = check_screen(handle, name, &screen, file_size); result != CHECK_OK) return result;
+    if (const int result = check_screen(handle, name, &screen, file_size); result != CHECK_OK)
+        return result;
 
     const bool is89a = screen.version == VERSION_89A;
     int introducer = 0;
@@ -143,7 +149,8 @@ int check_file(const char* name) {
             return close_with(handle, status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR);
         }
         if (skipped != 0 &&
-            report_finding(FINDING_VIOLATION, "VIOLATION: %lu garbage characters found between blocks\n",
+            report_finding(FINDING_VIOLATION,
+                           "VIOLATION: %lu garbage characters found between blocks\n",
                            static_cast<unsigned long>(skipped))) {
             return close_with(handle, CHECK_FAILED);
         }
@@ -155,10 +162,12 @@ int check_file(const char* name) {
                 report_status(read);
                 return close_with(handle, read == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR);
             }
-            const int result = check_image(handle, &image, counters.images++, screen.version, screen.global_bits);
+            const int result =
+                check_image(handle, &image, counters.images++, screen.version, screen.global_bits);
             if (result != CHECK_OK) return result;
         } else if (introducer == GIF_EXTENSION) {
-            if (const int result = check_extension(handle, label, is89a, counters); result != CHECK_OK) {
+            if (const int result = check_extension(handle, label, is89a, counters);
+                result != CHECK_OK) {
                 return result;
             }
         } else if (introducer == GIF_TRAILER) {
@@ -180,7 +189,8 @@ int check_file(const char* name) {
     }
     const bool trailing_junk = label == 1;
     if (trailing_junk) {
-        page_printf(out, "STRIP: %ld trailing junk bytes.\n", static_cast<long>(file_size - position + 1));
+        page_printf(out, "STRIP: %ld trailing junk bytes.\n",
+                    static_cast<long>(file_size - position + 1));
     }
     if (leading_junk) return CHECK_LEADING_JUNK;
     return trailing_junk ? CHECK_TRAILING_JUNK : CHECK_OK;

@@ -94,7 +94,8 @@ std::int16_t option_level(const char* text) {
     bool negative = false;
     if (*text == '+' || *text == '-') negative = *text++ == '-';
     std::uint32_t value = 0;
-    while (*text >= '0' && *text <= '9') value = value * 10u + static_cast<std::uint32_t>(*text++ - '0');
+    while (*text >= '0' && *text <= '9')
+        value = value * 10u + static_cast<std::uint32_t>(*text++ - '0');
     if (negative) value = 0u - value;
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
 }
@@ -116,12 +117,24 @@ bool read_options(int argc, char** argv) {
             continue;
         }
         switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
-            case 'v': s.verbose = true; break;
-            case 'h': s.hex_dump = true; break;
-            case 'c': s.color_dump = true; break;
-            case 'p': s.paging = false; break;
-            case 'd': s.display_level = level_or_usage(arg + 2); break;
-            case 'e': s.exit_level = level_or_usage(arg + 2); break;
+            case 'v':
+                s.verbose = true;
+                break;
+            case 'h':
+                s.hex_dump = true;
+                break;
+            case 'c':
+                s.color_dump = true;
+                break;
+            case 'p':
+                s.paging = false;
+                break;
+            case 'd':
+                s.display_level = level_or_usage(arg + 2);
+                break;
+            case 'e':
+                s.exit_level = level_or_usage(arg + 2);
+                break;
             case 'b': {
                 std::FILE* nul = std::fopen("/dev/null", "w");
                 if (nul == nullptr) {
@@ -133,11 +146,19 @@ bool read_options(int argc, char** argv) {
                 s.paging = false;
                 break;
             }
-            case 'r': s.err_stream = stderr; break;
-            case 'l': s.check_leading_junk = false; break;
-            case 'f': s.decompress = false; break;
-            case '#': print_version();
-            default: print_usage();
+            case 'r':
+                s.err_stream = stderr;
+                break;
+            case 'l':
+                s.check_leading_junk = false;
+                break;
+            case 'f':
+                s.decompress = false;
+                break;
+            case '#':
+                print_version();
+            default:
+                print_usage();
         }
     }
     return target_present;

@@ -65,8 +65,8 @@ TEST(PicprobeDriver, VersionListing) {
     const std::string stamp = ", [A-Z][a-z][a-z] [0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\n";
     const std::regex listing("PICPROBE GIF verification program 1\\.11" + stamp +
                              "STDINARG Load arguments from stdin 1\\.0" + stamp +
-                             "DEPEND hardware/OS dependencies for DOS 1\\.4 with MATCH 1\\.1" + stamp +
-                             "GIF Gif Processor module 1\\.21" + stamp +
+                             "DEPEND hardware/OS dependencies for DOS 1\\.4 with MATCH 1\\.1" +
+                             stamp + "GIF Gif Processor module 1\\.21" + stamp +
                              "BLOCPROC  GIF block verification functions 1\\.1" + stamp +
                              "COLORS color hashing module 1\\.1" + stamp +
                              "GLD Gif LZW Decompressor module 1\\.0" + stamp +
@@ -80,7 +80,7 @@ TEST(PicprobeDriver, UsageScreens) {
     TEMP_DIR dir;
     dir.write("t.gif", GifBuilder::start().simple_image(4, 4).trailer().bytes());
     const std::vector<std::vector<std::string>> cases = {
-        {},                   // no target with the console as input
+        {},  // no target with the console as input
         {"-?", "t.gif"},
         {"-x", "t.gif"},
         {"-", "t.gif"},
@@ -103,11 +103,11 @@ TEST(PicprobeDriver, OptionForms) {
         std::vector<std::string> args;
         int status;
     } cases[] = {
-        {{"-d", "t.gif"}, 1},         // -d alone is level 0
-        {{"-E0", "t.gif"}, 0},        // case does not matter
-        {{"-e0x", "t.gif"}, 0},       // text after the number is ignored
-        {{"-e65536", "t.gif"}, 0},    // low 16 bits: 0
-        {{"-vh", "-e0", "t.gif"}, 0}, // -vh is -v
+        {{"-d", "t.gif"}, 1},          // -d alone is level 0
+        {{"-E0", "t.gif"}, 0},         // case does not matter
+        {{"-e0x", "t.gif"}, 0},        // text after the number is ignored
+        {{"-e65536", "t.gif"}, 0},     // low 16 bits: 0
+        {{"-vh", "-e0", "t.gif"}, 0},  // -vh is -v
     };
     for (const auto& c : cases) {
         const RUN_RESULT r = run_in(dir, c.args);
@@ -157,7 +157,8 @@ TEST(PicprobeDriver, TargetsAndExitStatus) {
 
     // Bad targets and empty matches leave the last file's status.
     r = run_in(dir, {"b.gif", "[]x", "*.png"});
-    EXPECT_NE(r.out.find("ERROR: bad target []x\nWARNING: no files matching *.png found.\n"), std::string::npos)
+    EXPECT_NE(r.out.find("ERROR: bad target []x\nWARNING: no files matching *.png found.\n"),
+              std::string::npos)
         << r.out;
     EXPECT_EQ(r.status, 4);
 
@@ -211,7 +212,8 @@ TEST(PicprobeDriver, ListerFrontEnd) {
     ASSERT_EQ(list.status, 0) << list.err;
     const RUN_RESULT r = run_in(dir, {"-p"}, list.out);
     for (const char* name : {"one.gif", "two.gif", "three.gif"}) {
-        EXPECT_NE(r.out.find(std::string("...\nFILE ") + name), std::string::npos) << name << "\n" << list.out;
+        EXPECT_NE(r.out.find(std::string("...\nFILE ") + name), std::string::npos) << name << "\n"
+                                                                                   << list.out;
     }
     // The first line is checked last and gives the status.
     const std::string first = list.out.substr(0, list.out.find('\n'));

@@ -59,8 +59,10 @@ TEST(PicprobeEncoders, PixelsAndColorsAgreeWithImageMagick) {
         const char* recipe;
     };
     const SAMPLE samples[] = {
-        {"gradient.gif", "convert", "convert -size 37x23 gradient:red-blue -colors 17 gradient.gif"},
-        {"interlaced.gif", "convert", "convert -size 40x30 gradient: -interlace GIF interlaced.gif"},
+        {"gradient.gif", "convert",
+         "convert -size 37x23 gradient:red-blue -colors 17 gradient.gif"},
+        {"interlaced.gif", "convert",
+         "convert -size 40x30 gradient: -interlace GIF interlaced.gif"},
         {"plasma.gif", "convert", "convert -seed 7 -size 97x61 plasma: -colors 200 plasma.gif"},
         {"ramp.gif", "pamtogif", "pgmramp -lr 50 20 | pamtogif > ramp.gif"},
         {"noise.gif", "gif2rgb",

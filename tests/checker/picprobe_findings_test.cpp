@@ -13,7 +13,9 @@ std::vector<std::uint8_t> cycle(std::size_t count) {
     return values;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // One file with a finding of each category: a GIF87a sort flag (NITPICK), an
 // image without clear code (FASCINATING) and garbage before the terminator
@@ -35,12 +37,14 @@ TEST(PicprobeFindings, DisplayAndExitLevels) {
         {{"-d2"}, true, true, true, false, 1},
         {{"-e0"}, false, true, true, true, 0},
         {{"-d0", "-e0"}, false, false, true, true, 0},
-        {{"-e2"}, false, true, false, false, 1},        // the fascinating stops the file first
+        {{"-e2"}, false, true, false, false, 1},          // the fascinating stops the file first
         {{"-d0", "-e2"}, false, false, false, false, 1},  // and stops it unseen
     };
     for (const auto& c : cases) {
         const RUN_RESULT r = probe(gif.bytes(), c.options);
-        const std::string name = c.options.empty() ? "defaults" : c.options[0] + (c.options.size() > 1 ? c.options[1] : "");
+        const std::string name = c.options.empty()
+                                     ? "defaults"
+                                     : c.options[0] + (c.options.size() > 1 ? c.options[1] : "");
         EXPECT_EQ(contains(r.out, nitpick), c.nitpick) << name << r.out;
         EXPECT_EQ(contains(r.out, fascinating), c.fascinating) << name << r.out;
         EXPECT_EQ(contains(r.out, violation), c.violation) << name << r.out;
@@ -72,7 +76,8 @@ TEST(PicprobeFindings, JunkAroundTheGif) {
     r = probe("MAC" + gif.bytes());
     const std::string head = start_head(gif.size() + 3);
     const std::string processing = "\nProcessing t.gif...\n";
-    EXPECT_EQ(r.out, processing + "STRIP: Skipped 3 leading junk bytes.\n" + head.substr(processing.size()) + report);
+    EXPECT_EQ(r.out, processing + "STRIP: Skipped 3 leading junk bytes.\n" +
+                         head.substr(processing.size()) + report);
     EXPECT_EQ(r.status, 5);
 
     // Leading junk wins over trailing junk; both are reported.
@@ -130,18 +135,26 @@ TEST(PicprobeFindings, TruncatedFiles) {
 
     // Before the terminator.
     r = probe(bytes.substr(0, bytes.size() - 1));
-    EXPECT_EQ(r.out, start_head(bytes.size() - 1) + simple_image_report() + "ERROR: Unexpected End of File\n");
+    EXPECT_EQ(r.out, start_head(bytes.size() - 1) + simple_image_report() +
+                         "ERROR: Unexpected End of File\n");
     EXPECT_EQ(r.status, 2);
 }
 
 TEST(PicprobeFindings, PixelCounts) {
     // A 10 x 10 image whose codes give 95 pixels, and a 4 x 4 one giving 20.
     GifBuilder few;
-    few.signature("GIF89a").screen(10, 10, 0x91).global_table(4).image(0, 0, 10, 10, 0).pixels(2, cycle(95)).trailer();
+    few.signature("GIF89a")
+        .screen(10, 10, 0x91)
+        .global_table(4)
+        .image(0, 0, 10, 10, 0)
+        .pixels(2, cycle(95))
+        .trailer();
     RUN_RESULT r = probe(few.bytes());
-    EXPECT_TRUE(contains(r.out, "        95 pixels extracted\n"
-                                "\nFASCINATING: too few pixels extracted (9+ lines found, 5 pixels missing)\n"
-                                "        code table cleared 1 times\n"))
+    EXPECT_TRUE(
+        contains(r.out,
+                 "        95 pixels extracted\n"
+                 "\nFASCINATING: too few pixels extracted (9+ lines found, 5 pixels missing)\n"
+                 "        code table cleared 1 times\n"))
         << r.out;
     EXPECT_EQ(r.status, 0);
     r = probe(few.bytes(), {"-e2"});
@@ -150,8 +163,9 @@ TEST(PicprobeFindings, PixelCounts) {
 
     const GifBuilder many = GifBuilder::start().image(0, 0, 4, 4, 0).pixels(2, cycle(20)).trailer();
     r = probe(many.bytes());
-    EXPECT_TRUE(contains(r.out, "        20 pixels extracted\n"
-                                "\nFASCINATING: too many pixels extracted  (4 extra)\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "        20 pixels extracted\n"
+                         "\nFASCINATING: too many pixels extracted  (4 extra)\n"))
         << r.out;
     EXPECT_EQ(r.status, 0);
 }
@@ -160,9 +174,10 @@ TEST(PicprobeFindings, ExtraBlocksAfterEndCode) {
     GifBuilder gif = GifBuilder::start().image(0, 0, 4, 4, 0).lzw_min(2);
     gif.sub_block(lzw_encode(cycle(16), 2)).sub_block("xx").sub_block("yyy").terminator().trailer();
     RUN_RESULT r = probe(gif.bytes());
-    EXPECT_TRUE(contains(r.out, "   Reached end of codes in block 0\n"
-                                "\n   FASCINATING: 2 extra blocks on end of image\n"
-                                "   totals: 12 codes packed into 11 bytes in 3 blocks\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "   Reached end of codes in block 0\n"
+                         "\n   FASCINATING: 2 extra blocks on end of image\n"
+                         "   totals: 12 codes packed into 11 bytes in 3 blocks\n"))
         << r.out;
     EXPECT_EQ(r.status, 0);
     r = probe(gif.bytes(), {"-f"});
@@ -173,13 +188,16 @@ TEST(PicprobeFindings, ExtraBlocksAfterEndCode) {
 }
 
 TEST(PicprobeFindings, DataEndsBeforeEndCode) {
-    const GifBuilder gif =
-        GifBuilder::start().image(0, 0, 4, 4, 0).pixels(2, cycle(16), {.end_code = false}).trailer();
+    const GifBuilder gif = GifBuilder::start()
+                               .image(0, 0, 4, 4, 0)
+                               .pixels(2, cycle(16), {.end_code = false})
+                               .trailer();
     const RUN_RESULT r = probe(gif.bytes());
-    EXPECT_TRUE(contains(r.out, "   code size 2 bits\n"
-                                "\nANOMALY: end of data reached before end of codes\n"
-                                "   11 good codes found yielding 16 pixels  (4 lines, 100% of image)\n"
-                                "   totals: 11 codes packed into 5 bytes in 1 blocks\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "   code size 2 bits\n"
+                         "\nANOMALY: end of data reached before end of codes\n"
+                         "   11 good codes found yielding 16 pixels  (4 lines, 100% of image)\n"
+                         "   totals: 11 codes packed into 5 bytes in 1 blocks\n"))
         << r.out;
     EXPECT_EQ(r.status, 0);
 }
@@ -213,25 +231,27 @@ TEST(PicprobeFindings, GraphicControlRules) {
     // A comment may not come between a graphic control extension and its image.
     gif = GifBuilder::start().gce(0, 0, 0).comment("x").simple_image(4, 4).trailer();
     r = probe(gif.bytes(), {"-e0"});
-    EXPECT_EQ(r.out, start_head(gif.size()) +
-                         "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
-                         "   Disposal method: 0 (none)\n"
-                         "   User input is not expected\n"
-                         "   Transparency disabled\n"
-                         "   No delay time specified\n"
-                         "COMMENT EXTENSION BLOCK 1:\n"
-                         "ANOMALY: a comment extension cannot follow a graphic control extension\n");
+    EXPECT_EQ(r.out,
+              start_head(gif.size()) +
+                  "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
+                  "   Disposal method: 0 (none)\n"
+                  "   User input is not expected\n"
+                  "   Transparency disabled\n"
+                  "   No delay time specified\n"
+                  "COMMENT EXTENSION BLOCK 1:\n"
+                  "ANOMALY: a comment extension cannot follow a graphic control extension\n");
     EXPECT_EQ(r.status, 1);
 
     // Reserved bits, user input and a delay beyond 327.67 seconds.
     gif = GifBuilder::start().gce(0xE2, 40000, 0).simple_image(4, 4).trailer();
     r = probe(gif.bytes(), {"-d2"});
-    EXPECT_TRUE(contains(r.out, "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
-                                "NITPICK: bits 5-7, byte 1 of graphic control extension should be 0\n"
-                                "   Disposal method: 0 (none)\n"
-                                "   User input is expected\n"
-                                "   Transparency disabled\n"
-                                "   Delay time 400.00 seconds\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
+                         "NITPICK: bits 5-7, byte 1 of graphic control extension should be 0\n"
+                         "   Disposal method: 0 (none)\n"
+                         "   User input is expected\n"
+                         "   Transparency disabled\n"
+                         "   Delay time 400.00 seconds\n"))
         << r.out;
     EXPECT_EQ(r.status, 0);
 }
@@ -244,11 +264,15 @@ TEST(PicprobeFindings, TransparencyIndex) {
         bool bad;
     } cases[] = {{3, false}, {4, true}, {5, true}};
     for (const auto& c : cases) {
-        const GifBuilder gif = GifBuilder::start().gce(0x01, 0, c.index).simple_image(4, 4).trailer();
-        const std::string line = "\nVIOLATION: bad transparency index (" + std::to_string(c.index) + ")\n";
+        const GifBuilder gif =
+            GifBuilder::start().gce(0x01, 0, c.index).simple_image(4, 4).trailer();
+        const std::string line =
+            "\nVIOLATION: bad transparency index (" + std::to_string(c.index) + ")\n";
         RUN_RESULT r = probe(gif.bytes());
-        EXPECT_EQ(contains(r.out, "   This image uses the global color table (no local color table).\n" + line),
-                  c.bad)
+        EXPECT_EQ(
+            contains(r.out,
+                     "   This image uses the global color table (no local color table).\n" + line),
+            c.bad)
             << r.out;
         EXPECT_EQ(r.status, c.bad ? 1 : 0);
         r = probe(gif.bytes(), {"-e0"});
@@ -264,9 +288,11 @@ TEST(PicprobeFindings, ImageOffTheScreen) {
         bool fits;
     } cases[] = {{0, true}, {1, false}, {65535, false}};
     for (const auto& c : cases) {
-        const GifBuilder gif = GifBuilder::start().image(c.left, 0, 4, 4, 0).pixels(2, cycle(16)).trailer();
+        const GifBuilder gif =
+            GifBuilder::start().image(c.left, 0, 4, 4, 0).pixels(2, cycle(16)).trailer();
         const RUN_RESULT r = probe(gif.bytes());
-        EXPECT_EQ(contains(r.out, "\nVIOLATION: image does not fit on logical screen\n"), !c.fits) << c.left;
+        EXPECT_EQ(contains(r.out, "\nVIOLATION: image does not fit on logical screen\n"), !c.fits)
+            << c.left;
         EXPECT_EQ(r.status, c.fits ? 0 : 1) << c.left;
     }
 }
@@ -299,11 +325,12 @@ TEST(PicprobeFindings, PlainText) {
     EXPECT_EQ(r.status, 1);
 
     r = probe(gif.bytes(), {"-h", "-e0"});
-    EXPECT_TRUE(contains(r.out, "   START TEXT (5 characters):\n"
-                                "   LINE 1:\na 61    b 62    \n"
-                                "   LINE 2:\nc 63    d 64    \n"
-                                "   LINE 3:\ne 65    \n"
-                                "   END TEXT.\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "   START TEXT (5 characters):\n"
+                         "   LINE 1:\na 61    b 62    \n"
+                         "   LINE 2:\nc 63    d 64    \n"
+                         "   LINE 3:\ne 65    \n"
+                         "   END TEXT.\n"))
         << r.out;
     EXPECT_EQ(r.status, 0);
 
@@ -322,31 +349,39 @@ TEST(PicprobeFindings, PlainTextGridRules) {
     // A grid of 3 x 3 pixels holds one 2 x 2 cell: a nitpick for each side.
     GifBuilder gif = GifBuilder::start().plain_text(1, 1, 3, 3, 2, 2, 1, 0, "a").trailer();
     RUN_RESULT r = probe(gif.bytes(), {"-d2", "-v"});
-    EXPECT_TRUE(contains(r.out, "   Character cell grid upper left corner (column, row):     1,     1\n"
-                                "   Character cell size (pixels, width x height):   2 x   2\n"
-                                "   Character grid size (pixels, width x height):   3 x   3\n"
-                                "   Character grid size (chars, width x height):   1 x   1\n"
-                                "\nNITPICK: character grid not an integral number of character cells wide\n"
-                                "\nNITPICK: character grid not an integral number of character cells high\n"))
+    EXPECT_TRUE(
+        contains(r.out,
+                 "   Character cell grid upper left corner (column, row):     1,     1\n"
+                 "   Character cell size (pixels, width x height):   2 x   2\n"
+                 "   Character grid size (pixels, width x height):   3 x   3\n"
+                 "   Character grid size (chars, width x height):   1 x   1\n"
+                 "\nNITPICK: character grid not an integral number of character cells wide\n"
+                 "\nNITPICK: character grid not an integral number of character cells high\n"))
         << r.out;
     EXPECT_EQ(r.status, 0);
 
     // A grid off the screen, and a transparency index matching neither colour.
     gif = GifBuilder::start().gce(0x01, 0, 2).plain_text(2, 0, 4, 4, 2, 2, 1, 0, "").trailer();
     r = probe(gif.bytes(), {"-e0"});
-    EXPECT_TRUE(contains(r.out, "\nVIOLATION: character grid does not fit on logical screen\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "   Background color index 0 (RGB 000/000/000)\n"
-                                "\nFASCINATING: transparency index does not match either foreground or background\n"
-                                "   START TEXT (0 characters):\n   END TEXT.\n"))
+    EXPECT_TRUE(contains(r.out, "\nVIOLATION: character grid does not fit on logical screen\n"))
+        << r.out;
+    EXPECT_TRUE(contains(
+        r.out,
+        "   Background color index 0 (RGB 000/000/000)\n"
+        "\nFASCINATING: transparency index does not match either foreground or background\n"
+        "   START TEXT (0 characters):\n   END TEXT.\n"))
         << r.out;
     EXPECT_EQ(r.status, 0);
 
     // Cells of width or height 0: no division, no cutting, and no room for text.
     gif = GifBuilder::start().plain_text(0, 0, 4, 4, 0, 0, 1, 0, "abc").trailer();
     r = probe(gif.bytes(), {"-e0"});
-    EXPECT_TRUE(contains(r.out, "   char cell   0 x   0, grid   4( --) x   4( --) at     0,     0\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "   START TEXT (3 characters):\nabc\n   END TEXT.\n"
-                                "VIOLATION: text is too long to fit into character grid\n"))
+    EXPECT_TRUE(
+        contains(r.out, "   char cell   0 x   0, grid   4( --) x   4( --) at     0,     0\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "   START TEXT (3 characters):\nabc\n   END TEXT.\n"
+                         "VIOLATION: text is too long to fit into character grid\n"))
         << r.out;
     EXPECT_EQ(r.status, 0);
 
@@ -354,8 +389,11 @@ TEST(PicprobeFindings, PlainTextGridRules) {
     GifBuilder bare;
     bare.signature("GIF89a").screen(4, 4, 0x00).plain_text(0, 0, 4, 4, 2, 2, 1, 0, "ab").trailer();
     r = probe(bare.bytes());
-    EXPECT_TRUE(contains(r.out, "\nFASCINATING: this file has no Global Color Table (GCT is used by PTE)\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "   Foreground color index 1 \n   Background color index 0 \n")) << r.out;
+    EXPECT_TRUE(contains(
+        r.out, "\nFASCINATING: this file has no Global Color Table (GCT is used by PTE)\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "   Foreground color index 1 \n   Background color index 0 \n"))
+        << r.out;
     EXPECT_EQ(r.status, 0);
 }
 
@@ -364,16 +402,21 @@ TEST(PicprobeFindings, EmptyImageAndNoColorTable) {
     GifBuilder gif = GifBuilder::start().image(0, 0, 0, 4, 0).pixels(2, {}).trailer();
     RUN_RESULT r = probe(gif.bytes());
     EXPECT_TRUE(contains(r.out, "        0 pixels extracted\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "        compressed data is --% of the size of uncompressed image\n")) << r.out;
+    EXPECT_TRUE(
+        contains(r.out, "        compressed data is --% of the size of uncompressed image\n"))
+        << r.out;
     EXPECT_EQ(r.status, 0);
 
     GifBuilder bare;
     bare.signature("GIF89a").screen(4, 4, 0x01).image(0, 0, 4, 4, 0).pixels(2, cycle(16)).trailer();
     r = probe(bare.bytes());
-    EXPECT_TRUE(contains(r.out, "   No global color table, table size field has value 1.\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nFASCINATING: this file does not contain a global color table\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "        compressed data is --% of the size of uncompressed image\n"
-                                "        4 colors referenced (-- unique)\n"))
+    EXPECT_TRUE(contains(r.out, "   No global color table, table size field has value 1.\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "\nFASCINATING: this file does not contain a global color table\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "        compressed data is --% of the size of uncompressed image\n"
+                         "        4 colors referenced (-- unique)\n"))
         << r.out;
     EXPECT_EQ(r.status, 0);
 
@@ -381,20 +424,28 @@ TEST(PicprobeFindings, EmptyImageAndNoColorTable) {
     GifBuilder cut = GifBuilder::start().image(0, 0, 0, 0, 0).lzw_min(2);
     cut.raw("\x05\x01");
     r = probe(cut.bytes());
-    EXPECT_TRUE(contains(r.out, "\n   0 good codes found yielding 0 pixels  (-- lines, --% of image)\n")) << r.out;
+    EXPECT_TRUE(
+        contains(r.out, "\n   0 good codes found yielding 0 pixels  (-- lines, --% of image)\n"))
+        << r.out;
     EXPECT_EQ(r.status, 2);
 }
 
 TEST(PicprobeFindings, BadBlockSizes) {
     // A graphic control extension of 5 bytes, and a cut generic extension.
-    GifBuilder gif = GifBuilder::start().extension(0xF9).sub_block("\x00\x00\x00\x00\x00").terminator().trailer();
+    GifBuilder gif = GifBuilder::start()
+                         .extension(0xF9)
+                         .sub_block("\x00\x00\x00\x00\x00")
+                         .terminator()
+                         .trailer();
     RUN_RESULT r = probe(gif.bytes());
     EXPECT_EQ(r.out, start_head(gif.size()) +
                          "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
                          "ERROR: Section data does not match format.\n");
     EXPECT_EQ(r.status, 3);
 
-    gif = GifBuilder::start().extension(0x42).raw("\x09" "abc");
+    gif = GifBuilder::start().extension(0x42).raw(
+        "\x09"
+        "abc");
     r = probe(gif.bytes());
     EXPECT_EQ(r.out, start_head(gif.size()) +
                          "GENERIC EXTENSION BLOCK 1:\n"

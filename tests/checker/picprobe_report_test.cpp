@@ -77,15 +77,16 @@ TEST(PicprobeReport, Gif87aScreenNitpicks) {
                          "   2 bits (4 colors)   bg index 0 (000/000/000)\n" +
                          tail);
     r = probe(gif.bytes(), {"-d2"});
-    EXPECT_EQ(r.out, file +
-                         "   logical screen:      4 x     4\n"
-                         "NITPICK: byte 6 of logical screen descriptor should be 0 for GIF87A\n"
-                         "   2 bits per color available on source\n"
-                         "GLOBAL COLOR TABLE:\n"
-                         "   2 bits (4 colors)\n"
-                         "NITPICK: bit 3, byte 4 of logical screen descriptor should be 0 for GIF87A\n"
-                         "   bg index 0 (000/000/000)\n" +
-                         tail);
+    EXPECT_EQ(r.out,
+              file +
+                  "   logical screen:      4 x     4\n"
+                  "NITPICK: byte 6 of logical screen descriptor should be 0 for GIF87A\n"
+                  "   2 bits per color available on source\n"
+                  "GLOBAL COLOR TABLE:\n"
+                  "   2 bits (4 colors)\n"
+                  "NITPICK: bit 3, byte 4 of logical screen descriptor should be 0 for GIF87A\n"
+                  "   bg index 0 (000/000/000)\n" +
+                  tail);
     r = probe(gif.bytes(), {"-d2", "-v"});
     EXPECT_NE(r.out.find("   logical screen size (pixels, width x height):     4 x     4\n"
                          "\nNITPICK: byte 6 of logical screen descriptor should be 0 for GIF87A\n"
@@ -100,12 +101,14 @@ TEST(PicprobeReport, AspectRatios) {
     const struct {
         std::uint8_t aspect;
         const char* line;
-    } cases[] = {{49, "   aspect  49/64\n"}, {32, "   aspect   1/ 2\n"}, {128, "   aspect   2/ 1\n"}};
+    } cases[] = {
+        {49, "   aspect  49/64\n"}, {32, "   aspect   1/ 2\n"}, {128, "   aspect   2/ 1\n"}};
     for (const auto& c : cases) {
         GifBuilder gif;
         gif.signature("GIF89a").screen(4, 4, 0x91, 0, c.aspect).global_table(4).trailer();
         const RUN_RESULT r = probe(gif.bytes());
-        EXPECT_NE(r.out.find(std::string("   logical screen:      4 x     4") + c.line), std::string::npos)
+        EXPECT_NE(r.out.find(std::string("   logical screen:      4 x     4") + c.line),
+                  std::string::npos)
             << r.out;
     }
 }
@@ -113,7 +116,12 @@ TEST(PicprobeReport, AspectRatios) {
 // Two frames with graphic control extensions and the looping extension.
 TEST(PicprobeReport, AnimatedGif) {
     GifBuilder gif = GifBuilder::start();
-    gif.netscape_loop(0).gce(0x09, 250, 3).simple_image(4, 4).gce(0x04, 5, 0).simple_image(4, 4).trailer();
+    gif.netscape_loop(0)
+        .gce(0x09, 250, 3)
+        .simple_image(4, 4)
+        .gce(0x04, 5, 0)
+        .simple_image(4, 4)
+        .trailer();
     const RUN_RESULT r = probe(gif.bytes());
     EXPECT_EQ(r.out, start_head(gif.size()) +
                          "APPLICATION EXTENSION BLOCK 1:\n"
@@ -178,7 +186,8 @@ TEST(PicprobeReport, InterlacedImageWithLocalTables) {
                          "   2 bits per index for a table size of 4\n"
                          "   The local color table is not sorted.\n"),
               std::string::npos);
-    EXPECT_NE(r.out.find("   The local color table is sorted by decreasing importance.\n"), std::string::npos);
+    EXPECT_NE(r.out.find("   The local color table is sorted by decreasing importance.\n"),
+              std::string::npos);
 }
 
 // In a GIF87a file the local sort flag is a nitpick and no sorted/unsorted
@@ -190,9 +199,10 @@ TEST(PicprobeReport, Gif87aSortedLocalTable) {
     RUN_RESULT r = probe(gif.bytes());
     EXPECT_NE(r.out.find(before + "   4 unique colors.\n"), std::string::npos) << r.out;
     r = probe(gif.bytes(), {"-d2"});
-    EXPECT_NE(r.out.find(before + "\nNITPICK: bit 5, byte 9 of image descriptor should be 0 for GIF87A\n"
-                                  "   4 unique colors.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(before + "\nNITPICK: bit 5, byte 9 of image descriptor should be 0 for GIF87A\n"
+                            "   4 unique colors.\n"),
+        std::string::npos)
         << r.out;
     EXPECT_EQ(r.status, 0);
 }
@@ -202,9 +212,9 @@ TEST(PicprobeReport, CommentEndings) {
         const char* text;
         const char* shown;
     } cases[] = {
-        {"hello\r\n", "hello\r\n"},            // a line end closes the text itself
-        {"hello", "hello\n"},                  // a letter gets a newline
-        {"a\tb\xE9", "a b \n"},                // unprintable bytes show as blanks
+        {"hello\r\n", "hello\r\n"},  // a line end closes the text itself
+        {"hello", "hello\n"},        // a letter gets a newline
+        {"a\tb\xE9", "a b \n"},      // unprintable bytes show as blanks
     };
     for (const auto& c : cases) {
         const std::string text = c.text;
@@ -213,8 +223,8 @@ TEST(PicprobeReport, CommentEndings) {
         const unsigned unprintable = text == "a\tb\xE9" ? 2 : 0;
         EXPECT_EQ(r.out, start_head(gif.size()) + "COMMENT EXTENSION BLOCK 1:\n   START TEXT (" +
                              std::to_string(text.size()) + " characters):\n" + c.shown +
-                             "   END TEXT.\n   " + std::to_string(unprintable) + " unprintable characters.\n" +
-                             TERMINATOR)
+                             "   END TEXT.\n   " + std::to_string(unprintable) +
+                             " unprintable characters.\n" + TERMINATOR)
             << text;
         EXPECT_EQ(r.status, 0);
     }
@@ -240,8 +250,10 @@ TEST(PicprobeReport, ColorDump) {
     GifBuilder gif = GifBuilder::start();
     gif.image(0, 0, 4, 4, 0x82).local_table(8).pixels(3, cycle(16)).trailer();
     const RUN_RESULT r = probe(gif.bytes(), {"-c"});
-    EXPECT_NE(r.out.find("   4 unique colors.\n   000/000/000   001/001/001   002/002/002   003/003/003\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(
+            "   4 unique colors.\n   000/000/000   001/001/001   002/002/002   003/003/003\n"),
+        std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("   8 unique colors.\n"
                          "   000/000/000   001/001/001   002/002/002   003/003/003   004/004/004\n"

@@ -24,10 +24,13 @@ inline RUN_RESULT probe(const std::string& bytes, std::vector<std::string> optio
 inline std::string start_head(std::size_t file_size, const std::string& version = "89a") {
     char size[16];
     std::snprintf(size, sizeof size, "%8zu", file_size);
-    std::string head = "\nProcessing t.gif...\nFILE t.gif   GIF" + version + "   " + size + " bytes\n";
-    head += version == "89a" ? "   logical screen:      4 x     4   aspect ---\n" : "   logical screen:      4 x     4\n";
-    head += "   2 bits per color available on source\n"
-            "GLOBAL COLOR TABLE:\n";
+    std::string head =
+        "\nProcessing t.gif...\nFILE t.gif   GIF" + version + "   " + size + " bytes\n";
+    head += version == "89a" ? "   logical screen:      4 x     4   aspect ---\n"
+                             : "   logical screen:      4 x     4\n";
+    head +=
+        "   2 bits per color available on source\n"
+        "GLOBAL COLOR TABLE:\n";
     head += version == "89a" ? "   2 bits (4 colors)   unsorted   bg index 0 (000/000/000)\n"
                              : "   2 bits (4 colors)   bg index 0 (000/000/000)\n";
     head += "   4 unique colors.\n";
