@@ -25,36 +25,34 @@ constexpr MESSAGE_ENTRY gld_messages[] = {
 constexpr std::int16_t LENGTH_CLEAR = -1;
 constexpr std::int16_t LENGTH_END = -2;
 constexpr std::int16_t LENGTH_FORBIDDEN = -3;
-constexpr std::uint32_t NO_CODE = 0xFFFFFFFFu;
+constexpr std::int32_t NO_PREVIOUS = -1;  // previous_length after a reset
 constexpr int MAX_WIDTH = 12;
 
+// What the decoding loop touches for every code, small enough to stay in
+// registers. The table is full exactly when next_free reaches 4096, and only
+// the previous code's length is needed, never the code itself.
+struct HOT_STATE {
+    GLD_ENTRY* table;
+    int width;
+    std::uint32_t width_limit;  // 2^width: the next free code at which the width grows
+    std::uint32_t next_free;
+    std::int32_t previous_length;  // NO_PREVIOUS after a reset
+    std::int32_t codes;
+    std::uint32_t pixels;
+};
+
 struct DECODER {
-    GLD_ENTRY* table = nullptr;
+    HOT_STATE hot{};
     std::uint8_t* holding = nullptr;
     std::uint32_t holding_size = 0;
     bool usable = false;  // false before gld_init, after a failed one, or for a bad code size
     int initial_width = 0;
-    int width = 0;
-    std::uint32_t next_free = 0;
-    std::uint32_t previous = NO_CODE;
-    std::int32_t previous_length = 0;  // the previous code's length, saving a table read
-    bool table_full = false;
     std::uint64_t carried = 0;
     int carried_count = 0;
     std::uint32_t largest_color = 0;
-    std::uint32_t width_limit = 0;  // 2^width: the next free code at which the width grows
-    bool adding = false;            // a previous code exists and the table is not full
     std::int32_t* output1 = nullptr;
     std::int32_t* output2 = nullptr;
     GLD_PROGRESS progress = nullptr;
-};
-
-// The scalar statistics, kept apart from the 256 flags so that the decoding
-// loop can hold them in registers.
-struct COUNTS {
-    std::int32_t codes;
-    std::uint32_t pixels;
-    std::uint16_t clears;
 };
 
 DECODER decoder;
@@ -65,14 +63,9 @@ DECODER decoder;
 std::uint8_t seen_codes[GLD_TABLE_ENTRIES];
 std::uint8_t color_mask[256];  // 1 for the indices up to the largest colour index
 
-COUNTS counts_of(const GLD_STATS& stats) {
-    return {stats.codes, stats.pixels, stats.clears};
-}
-
-void store_counts(const COUNTS& counts, GLD_STATS& stats) {
-    stats.codes = counts.codes;
-    stats.pixels = counts.pixels;
-    stats.clears = counts.clears;
+void publish_stats() {
+    gld_stats.codes = decoder.hot.codes;
+    gld_stats.pixels = decoder.hot.pixels;
     // A fixed count over plain bytes, so that the compiler can vectorise it.
     std::uint8_t flags[256];
     unsigned referenced = 0;
@@ -80,37 +73,35 @@ void store_counts(const COUNTS& counts, GLD_STATS& stats) {
         flags[index] = seen_codes[index] & color_mask[index];
         referenced += flags[index];
     }
-    for (std::size_t index = 0; index < 256; ++index) stats.referenced[index] = flags[index] != 0;
-    stats.colors_referenced = static_cast<std::uint16_t>(referenced);
+    for (std::size_t index = 0; index < 256; ++index) gld_stats.referenced[index] = flags[index] != 0;
+    gld_stats.colors_referenced = static_cast<std::uint16_t>(referenced);
 }
 
-void reset(DECODER& d) {
+void reset(HOT_STATE& h) {
     // Entries at and above the next free code are always 0, so only the ones
     // assigned since the last reset are emptied: streams that clear every few
     // codes stay cheap.
-    const std::uint32_t first_free = (1u << (d.initial_width - 1)) + 2;
-    if (d.next_free > first_free) {
-        std::memset(static_cast<void*>(d.table + first_free), 0, (d.next_free - first_free) * sizeof(GLD_ENTRY));
+    const std::uint32_t first_free = (1u << (decoder.initial_width - 1)) + 2;
+    if (h.next_free > first_free) {
+        std::memset(static_cast<void*>(h.table + first_free), 0, (h.next_free - first_free) * sizeof(GLD_ENTRY));
     }
-    d.width = d.initial_width;
-    d.width_limit = 1u << d.width;
-    d.next_free = first_free;
-    d.table_full = false;
-    d.previous = NO_CODE;
-    d.adding = false;
+    h.width = decoder.initial_width;
+    h.width_limit = 1u << h.width;
+    h.next_free = first_free;
+    h.previous_length = NO_PREVIOUS;
 }
 
 // One code of the stream. Lengths are looked up, never expanded, and no prefix
-// chain is walked: the new entry's length is its parent's plus one.
-inline STATUS step(DECODER& d, COUNTS& counts, std::uint32_t code) {
-    ++counts.codes;
-    if (code > d.next_free) return GLD_BAD_CODE;
-    std::int32_t length = d.table[code].length;
+// chain is walked: the new entry's length is the previous code's plus one.
+inline STATUS step(HOT_STATE& h, std::uint32_t code) {
+    ++h.codes;
+    if (code > h.next_free) return GLD_BAD_CODE;
+    std::int32_t length = h.table[code].length;
     if (length < 0) [[unlikely]] {
         switch (length) {
         case LENGTH_CLEAR:
-            ++counts.clears;
-            reset(d);
+            ++gld_stats.clears;
+            reset(h);
             return GLD_CLEARED;
         case LENGTH_END:
             return GLD_END;
@@ -121,26 +112,21 @@ inline STATUS step(DECODER& d, COUNTS& counts, std::uint32_t code) {
         }
     }
     seen_codes[code] = 1;
-    if (d.adding) {
-        const std::uint32_t added = d.next_free++;
-        if (d.next_free == d.width_limit) [[unlikely]] {
-            if (d.width == MAX_WIDTH) {
-                d.table_full = true;
-            } else {
-                ++d.width;
-                d.width_limit <<= 1;
-            }
+    if (h.previous_length != NO_PREVIOUS && h.next_free < GLD_TABLE_ENTRIES) {
+        const std::uint32_t added = h.next_free++;
+        // Once 4096 codes are assigned the table is full and the width stays 12.
+        if (h.next_free == h.width_limit && h.width < MAX_WIDTH) [[unlikely]] {
+            ++h.width;
+            h.width_limit <<= 1;
         }
-        const std::int32_t added_length = d.previous_length + 1;
-        d.table[added].length = static_cast<std::int16_t>(added_length);
+        const std::int32_t added_length = h.previous_length + 1;
+        h.table[added].length = static_cast<std::int16_t>(added_length);
         if (added_length > 32767) [[unlikely]] return GLD_STRING_TOO_LONG;
         // A code equal to the entry just made gets its length in time.
         length = added == code ? added_length : length;
     }
-    counts.pixels += static_cast<std::uint32_t>(length);
-    d.previous = code;
-    d.previous_length = length;
-    d.adding = !d.table_full;
+    h.pixels += static_cast<std::uint32_t>(length);
+    h.previous_length = length;
     return 0;
 }
 
@@ -160,38 +146,37 @@ inline std::uint64_t load_64(const std::uint8_t* bytes) {
 // a code is completed only from bytes this sub-block really has, and what is
 // left over (fewer bits than a code) is carried to the next call.
 // See decisions: GLD carried code.
-STATUS decode_bytes(DECODER& d, COUNTS& counts, const std::uint8_t* bytes, std::size_t length) {
+STATUS decode_bytes(HOT_STATE& h, const std::uint8_t* bytes, const std::uint8_t* end) {
     // Bits [0, count) are the next bits of the stream. A refill may also set
     // bits above count, but always to the stream's own values, so refilling
     // over them again changes nothing.
-    std::uint64_t bits = d.carried;
-    int count = d.carried_count;
-    std::size_t position = 0;
+    std::uint64_t bits = decoder.carried;
+    int count = decoder.carried_count;
     STATUS status = 0;
     for (;;) {
-        if (count < d.width) {
-            if (length - position >= 8) {
-                bits |= load_64(bytes + position) << count;
+        if (count < h.width) {
+            if (end - bytes >= 8) {
+                bits |= load_64(bytes) << count;
                 const int taken = (63 - count) >> 3;
-                position += static_cast<std::size_t>(taken);
+                bytes += taken;
                 count += taken * 8;
             } else {
-                while (count < d.width && position < length) {
-                    bits |= std::uint64_t{bytes[position++]} << count;
+                while (count < h.width && bytes < end) {
+                    bits |= std::uint64_t{*bytes++} << count;
                     count += 8;
                 }
-                if (count < d.width) break;
+                if (count < h.width) break;
             }
         }
-        const auto code = static_cast<std::uint32_t>(bits & ((1u << d.width) - 1));
-        bits >>= d.width;
-        count -= d.width;
-        status = step(d, counts, code);
+        const auto code = static_cast<std::uint32_t>(bits & (h.width_limit - 1));
+        bits >>= h.width;
+        count -= h.width;
+        status = step(h, code);
         if (status == GLD_CLEARED) status = 0;
         if (status != 0) break;
     }
-    d.carried = count > 0 ? bits & ((std::uint64_t{1} << count) - 1) : 0;
-    d.carried_count = count;
+    decoder.carried = count > 0 ? bits & ((std::uint64_t{1} << count) - 1) : 0;
+    decoder.carried_count = count;
     return status;
 }
 
@@ -209,7 +194,7 @@ STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t h
 
     auto* table = static_cast<GLD_ENTRY*>(memory);
     for (std::size_t i = 0; i < GLD_TABLE_ENTRIES; ++i) new (&table[i]) GLD_ENTRY{};
-    decoder.table = table;
+    decoder.hot.table = table;
     decoder.holding = static_cast<std::uint8_t*>(memory) + GLD_TABLE_BYTES;
     decoder.holding_size = holding_size;
     color_bits = std::clamp(color_bits, 0, 8);
@@ -241,18 +226,18 @@ STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t h
 }
 
 STATUS gld_reset() {
-    if (decoder.usable) reset(decoder);
+    if (decoder.usable) reset(decoder.hot);
     return 0;
 }
 
 STATUS gld_code(std::uint16_t code) {
     if (!decoder.usable || code >= GLD_TABLE_ENTRIES) {
-        ++gld_stats.codes;
+        ++decoder.hot.codes;
+        publish_stats();
         return GLD_BAD_CODE;
     }
-    COUNTS counts = counts_of(gld_stats);
-    const STATUS status = step(decoder, counts, code);
-    store_counts(counts, gld_stats);
+    const STATUS status = step(decoder.hot, code);
+    publish_stats();
     return status;
 }
 
@@ -264,12 +249,11 @@ STATUS gld_decode(std::size_t length, const std::uint8_t* bytes, std::int32_t* o
     if (!decoder.usable) return GLD_BAD_CODE;
     if (bytes == nullptr) length = 0;
 
-    // Work on local copies so that the loop keeps its state in registers.
-    DECODER d = decoder;
-    COUNTS counts = counts_of(gld_stats);
-    const STATUS status = decode_bytes(d, counts, bytes, length);
-    decoder = d;
-    store_counts(counts, gld_stats);
+    // A local copy lets the loop keep its state in registers.
+    HOT_STATE hot = decoder.hot;
+    const STATUS status = decode_bytes(hot, bytes, bytes + length);
+    decoder.hot = hot;
+    publish_stats();
     return status;
 }
 
