@@ -147,7 +147,8 @@ std::int32_t fb_refill(FB_HANDLE* handle) {
     std::size_t want = static_cast<std::size_t>(buffer_size);
     std::size_t got = read_stream(handle, handle->buffer.get(), want);
     bool at_end = got < want && std::feof(handle->stream);
-    if ((got < want && !at_end) || handle->offset + static_cast<std::int64_t>(got) > largest_offset) {
+    if ((got < want && !at_end) ||
+        handle->offset + static_cast<std::int64_t>(got) > largest_offset) {
         handle->count = handle->pos = 0;
         handle->stream_pos = -1;
         record(FB_ACCESS_ERROR);
@@ -472,4 +473,6 @@ STATUS fb_putc(FB_HANDLE* handle, int byte) {
 
 #endif
 
-const char* fb_message(STATUS code) { return status_lookup(MODULE_FB, fb_messages, code); }
+const char* fb_message(STATUS code) {
+    return status_lookup(MODULE_FB, fb_messages, code);
+}

@@ -50,7 +50,9 @@ void set_version(GIF_SCREEN* screen, const std::uint8_t* version) {
     }
 }
 
-bool is_gif_prefix(const std::uint8_t* bytes) { return std::memcmp(bytes, "GIF", 3) == 0; }
+bool is_gif_prefix(const std::uint8_t* bytes) {
+    return std::memcmp(bytes, "GIF", 3) == 0;
+}
 
 void decode_screen(GIF_SCREEN* screen, const std::uint8_t* d) {
     screen->screen_width = little_endian(d);
@@ -126,17 +128,39 @@ STATUS gif_read_header(std::FILE* stream, GIF_SCREEN* screen) {
 
 #ifdef GIF_MINIMAL_BUILD
 
-STATUS gif_find_header(FB_HANDLE*, GIF_SCREEN*, std::int32_t*) { return GIF_NO_FB; }
-STATUS gif_read_global_table(FB_HANDLE*, std::vector<std::uint8_t>*, int) { return GIF_NO_FB; }
-STATUS gif_next_block(FB_HANDLE*, int*, std::int32_t*, int*) { return GIF_NO_FB; }
-STATUS gif_read_image(FB_HANDLE*, GIF_IMAGE*) { return GIF_NO_FB; }
-STATUS gif_read_local_table(FB_HANDLE*, std::vector<std::uint8_t>*, int) { return GIF_NO_FB; }
-STATUS gif_skip_data(FB_HANDLE*) { return GIF_NO_FB; }
-STATUS gif_read_gce(FB_HANDLE*, GIF_GCE*) { return GIF_NO_FB; }
-STATUS gif_read_comment(FB_HANDLE*, std::vector<std::uint8_t>*) { return GIF_NO_FB; }
-STATUS gif_read_plaintext(FB_HANDLE*, GIF_PLAINTEXT*) { return GIF_NO_FB; }
-STATUS gif_read_appext(FB_HANDLE*, GIF_APPEXT*) { return GIF_NO_FB; }
-STATUS gif_read_sub_block(FB_HANDLE*, std::vector<std::uint8_t>*) { return GIF_NO_FB; }
+STATUS gif_find_header(FB_HANDLE*, GIF_SCREEN*, std::int32_t*) {
+    return GIF_NO_FB;
+}
+STATUS gif_read_global_table(FB_HANDLE*, std::vector<std::uint8_t>*, int) {
+    return GIF_NO_FB;
+}
+STATUS gif_next_block(FB_HANDLE*, int*, std::int32_t*, int*) {
+    return GIF_NO_FB;
+}
+STATUS gif_read_image(FB_HANDLE*, GIF_IMAGE*) {
+    return GIF_NO_FB;
+}
+STATUS gif_read_local_table(FB_HANDLE*, std::vector<std::uint8_t>*, int) {
+    return GIF_NO_FB;
+}
+STATUS gif_skip_data(FB_HANDLE*) {
+    return GIF_NO_FB;
+}
+STATUS gif_read_gce(FB_HANDLE*, GIF_GCE*) {
+    return GIF_NO_FB;
+}
+STATUS gif_read_comment(FB_HANDLE*, std::vector<std::uint8_t>*) {
+    return GIF_NO_FB;
+}
+STATUS gif_read_plaintext(FB_HANDLE*, GIF_PLAINTEXT*) {
+    return GIF_NO_FB;
+}
+STATUS gif_read_appext(FB_HANDLE*, GIF_APPEXT*) {
+    return GIF_NO_FB;
+}
+STATUS gif_read_sub_block(FB_HANDLE*, std::vector<std::uint8_t>*) {
+    return GIF_NO_FB;
+}
 
 #else
 
@@ -147,7 +171,9 @@ constexpr std::size_t largest_joined = 65535;
 
 // A short FB read in the middle of a structure: a truncated file, or FB's own
 // failure.
-STATUS short_read_status() { return fb_last_status == FB_EOF ? GIF_EARLY_EOF : fb_last_status; }
+STATUS short_read_status() {
+    return fb_last_status == FB_EOF ? GIF_EARLY_EOF : fb_last_status;
+}
 
 bool read_exact(FB_HANDLE* handle, std::uint8_t* destination, std::int32_t n) {
     return fb_read(handle, destination, n) == n;
@@ -395,4 +421,6 @@ STATUS gif_read_sub_block(FB_HANDLE* handle, std::vector<std::uint8_t>* data) {
 
 #endif
 
-const char* gif_message(STATUS code) { return status_lookup(MODULE_GIF, gif_messages, code); }
+const char* gif_message(STATUS code) {
+    return status_lookup(MODULE_GIF, gif_messages, code);
+}

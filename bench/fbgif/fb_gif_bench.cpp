@@ -16,7 +16,8 @@ namespace {
 using CLOCK = std::chrono::steady_clock;
 
 void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Best of five runs of a whole pass over size bytes.
@@ -29,7 +30,8 @@ void report(const char* what, std::size_t size, Pass pass) {
         check = pass();
         best = std::min(best, std::chrono::duration<double>(CLOCK::now() - start).count());
     }
-    std::printf("%-52s %8.1f MB/s  (%.1f ms, check %ld)\n", what, size / best / 1e6, best * 1e3, check);
+    std::printf("%-52s %8.1f MB/s  (%.1f ms, check %ld)\n", what, size / best / 1e6, best * 1e3,
+                check);
 }
 
 long getc_pass(const std::string& path) {
@@ -69,7 +71,8 @@ long walk_pass(const std::string& path, bool skip) {
     long blocks = 0;
     for (;;) {
         int introducer = 0, extra = 0;
-        if (gif_next_block(h, &introducer, &skipped, &extra) != 0 || introducer == GIF_TRAILER) break;
+        if (gif_next_block(h, &introducer, &skipped, &extra) != 0 || introducer == GIF_TRAILER)
+            break;
         GIF_IMAGE image{};
         gif_read_image(h, &image);
         fb_getc(h);
@@ -111,7 +114,8 @@ int main(int argc, char** argv) {
     write_file(plain_path, plain);
 
     std::string image_data(32u << 20, '\x55');
-    std::string gif = GifBuilder::start().image(0, 0, 4, 4, 0).lzw_min(2).data(image_data).trailer().bytes();
+    std::string gif =
+        GifBuilder::start().image(0, 0, 4, 4, 0).lzw_min(2).data(image_data).trailer().bytes();
     std::string gif_path = dir + "/fbgif-big.gif";
     write_file(gif_path, gif);
 
@@ -122,11 +126,16 @@ int main(int argc, char** argv) {
 
     report("fb_getc, 64 MiB", plain_size, [&] { return getc_pass(plain_path); });
     report("fgetc (stdio), 64 MiB", plain_size, [&] { return stdio_pass(plain_path); });
-    report("fb_read 255-byte chunks, 64 MiB", plain_size, [&] { return read_pass(plain_path, 255); });
-    report("fb_read 64 KiB chunks, 64 MiB", plain_size, [&] { return read_pass(plain_path, 65536); });
-    report("gif_read_sub_block walk, 32 MiB image", gif.size(), [&] { return walk_pass(gif_path, false); });
-    report("gif_skip_data walk, 32 MiB image", gif.size(), [&] { return walk_pass(gif_path, true); });
-    report("gif_find_header, 16 MiB junk with a G every 10 bytes", junk.size(), [&] { return find_pass(junk_path); });
+    report("fb_read 255-byte chunks, 64 MiB", plain_size,
+           [&] { return read_pass(plain_path, 255); });
+    report("fb_read 64 KiB chunks, 64 MiB", plain_size,
+           [&] { return read_pass(plain_path, 65536); });
+    report("gif_read_sub_block walk, 32 MiB image", gif.size(),
+           [&] { return walk_pass(gif_path, false); });
+    report("gif_skip_data walk, 32 MiB image", gif.size(),
+           [&] { return walk_pass(gif_path, true); });
+    report("gif_find_header, 16 MiB junk with a G every 10 bytes", junk.size(),
+           [&] { return find_pass(junk_path); });
 
     std::remove(plain_path.c_str());
     std::remove(gif_path.c_str());

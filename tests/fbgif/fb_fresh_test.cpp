@@ -16,12 +16,12 @@
 
 namespace {
 
-#define SCENARIO_CHECK(condition)                                                      \
-    do {                                                                               \
-        if (!(condition)) {                                                            \
-            std::fprintf(stderr, "line %d: %s failed\n", __LINE__, #condition);        \
-            std::_Exit(1);                                                             \
-        }                                                                              \
+#define SCENARIO_CHECK(condition)                                               \
+    do {                                                                        \
+        if (!(condition)) {                                                     \
+            std::fprintf(stderr, "line %d: %s failed\n", __LINE__, #condition); \
+            std::_Exit(1);                                                      \
+        }                                                                       \
     } while (0)
 
 template <typename Scenario>

@@ -12,7 +12,7 @@ namespace {
 
 // Buffer size 100 is raised to 512; at most 3 handles.
 class FbEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { ASSERT_EQ(fb_init(3, 100), 0u); }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new FbEnvironment);

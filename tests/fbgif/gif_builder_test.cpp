@@ -144,8 +144,7 @@ TEST(GifBuilder, BlocksHaveTheirExactBytes) {
         {"gce", GifBuilder().gce(0x09, 0x0201, 3).bytes(), "!\xF9\4\x09\1\2\3\0"s},
         {"empty comment", GifBuilder().comment("").bytes(), "!\xFE\0"s},
         {"sub-blocks", GifBuilder().sub_blocks({"ab", ""}).bytes(), "\2ab\0\0"s},
-        {"netscape loop", GifBuilder().netscape_loop(5).bytes(),
-         "!\xFF\x0BNETSCAPE2.0\3\1\5\0\0"s},
+        {"netscape loop", GifBuilder().netscape_loop(5).bytes(), "!\xFF\x0BNETSCAPE2.0\3\1\5\0\0"s},
         {"trailer and junk", GifBuilder().trailer().junk("xy").u16(0x0A0B).bytes(), ";xy\x0B\x0A"s},
     };
     for (const CASE& c : cases) EXPECT_EQ(c.built, c.expected) << c.what;
@@ -186,7 +185,8 @@ TEST(GifBuilder, GiflibDecodesTheImages) {
         std::string rgb = read_file(out);
         ASSERT_EQ(rgb.size(), pixels.size() * 3) << bits;
         std::vector<std::uint8_t> decoded;
-        for (std::size_t i = 0; i < rgb.size(); i += 3) decoded.push_back(static_cast<std::uint8_t>(rgb[i]));
+        for (std::size_t i = 0; i < rgb.size(); i += 3)
+            decoded.push_back(static_cast<std::uint8_t>(rgb[i]));
         EXPECT_EQ(decoded, pixels) << bits;
     }
 }

@@ -16,14 +16,14 @@ using namespace std::string_literals;
 
 // A small buffer so that joined data and junk scans cross buffer boundaries.
 class FbEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { ASSERT_EQ(fb_init(5, 512), 0u); }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new FbEnvironment);
 
 // Bytes written to a temporary file and opened through FB for reading.
 class GifFile {
-public:
+  public:
     explicit GifFile(const std::string& bytes)
         : path_(dir_.write("t.gif", bytes)), handle_(fb_open(path_.c_str(), 'r', nullptr)) {
         EXPECT_NE(handle_, nullptr);
@@ -35,7 +35,7 @@ public:
     const std::string& path() const { return path_; }
     int next_byte() const { return fb_getc(handle_); }
 
-private:
+  private:
     TEMP_DIR dir_;
     std::string path_;
     FB_HANDLE* handle_;
@@ -255,7 +255,8 @@ TEST(GifGce, FieldsAndMalformedBlocks) {
         std::string bytes;
         STATUS status;
     } cases[] = {
-        {"block size 5", GifBuilder().sub_block("\0\0\0\0\0"s).terminator().bytes(), GIF_BAD_SECTION},
+        {"block size 5", GifBuilder().sub_block("\0\0\0\0\0"s).terminator().bytes(),
+         GIF_BAD_SECTION},
         {"block size 3", GifBuilder().sub_block("\0\0\0"s).terminator().bytes(), GIF_BAD_SECTION},
         {"no block at all", GifBuilder().terminator().bytes(), GIF_BAD_SECTION},
         {"a second data sub-block",
@@ -298,8 +299,14 @@ TEST(GifJoined, SixtyFourKibibyteLimitAndTruncation) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"cut inside the second sub-block", "\x03" "abc" "\x05" "de"s},
-        {"no terminator", "\x03" "abc"s},
+        {"cut inside the second sub-block",
+         "\x03"
+         "abc"
+         "\x05"
+         "de"s},
+        {"no terminator",
+         "\x03"
+         "abc"s},
     };
     for (const CASE& c : cases) {
         GifFile cut(c.bytes);
@@ -310,7 +317,8 @@ TEST(GifJoined, SixtyFourKibibyteLimitAndTruncation) {
 
 TEST(GifPlainTextAndApplication, FieldsDataAndWrongSizes) {
     // Each extension is read from just after its label.
-    GifFile text_file(GifBuilder().plain_text(1, 2, 300, 4, 8, 16, 5, 6, "Hello").bytes().substr(2));
+    GifFile text_file(
+        GifBuilder().plain_text(1, 2, 300, 4, 8, 16, 5, 6, "Hello").bytes().substr(2));
     GIF_PLAINTEXT pt{};
     ASSERT_EQ(gif_read_plaintext(text_file.handle(), &pt), 0u);
     EXPECT_EQ(pt.left, 1);
@@ -337,7 +345,8 @@ TEST(GifPlainTextAndApplication, FieldsDataAndWrongSizes) {
 }
 
 TEST(GifSubBlocks, ReadAndSkip) {
-    GifFile file(GifBuilder().sub_blocks({"abc", "de"}).sub_blocks({"skip", "me"}).byte(';').bytes());
+    GifFile file(
+        GifBuilder().sub_blocks({"abc", "de"}).sub_blocks({"skip", "me"}).byte(';').bytes());
     std::vector<std::uint8_t> data;
     ASSERT_EQ(gif_read_sub_block(file.handle(), &data), 0u);
     EXPECT_EQ(text_of(data), "abc");
@@ -348,10 +357,15 @@ TEST(GifSubBlocks, ReadAndSkip) {
     ASSERT_EQ(gif_skip_data(file.handle()), 0u);
     EXPECT_EQ(file.next_byte(), ';');
 
-    GifFile cut("\x05" "ab"s);
+    GifFile cut(
+        "\x05"
+        "ab"s);
     EXPECT_EQ(gif_read_sub_block(cut.handle(), &data), GIF_EARLY_EOF);
     EXPECT_TRUE(data.empty());
-    GifFile cut_skip("\x01" "a" "\x02"s);
+    GifFile cut_skip(
+        "\x01"
+        "a"
+        "\x02"s);
     EXPECT_EQ(gif_skip_data(cut_skip.handle()), GIF_EARLY_EOF);
 }
 
@@ -502,7 +516,9 @@ TEST(GifReader, DamagedFilesEndWithAStatus) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % bound;
     };
-    const std::string markers = "!,;\x00\xFF\xF9\xFE" "G"s;
+    const std::string markers =
+        "!,;\x00\xFF\xF9\xFE"
+        "G"s;
     std::set<STATUS> seen;
     TEMP_DIR dir;
     for (int round = 0; round < 300; ++round) {
@@ -510,10 +526,18 @@ TEST(GifReader, DamagedFilesEndWithAStatus) {
         for (std::uint32_t changes = 1 + next(4); changes > 0; --changes) {
             std::uint32_t at = next(static_cast<std::uint32_t>(bytes.size()));
             switch (next(4)) {
-                case 0: bytes[at] = static_cast<char>(next(256)); break;
-                case 1: bytes[at] = markers[next(static_cast<std::uint32_t>(markers.size()))]; break;
-                case 2: bytes.insert(at, 1 + next(40), static_cast<char>(next(256))); break;
-                default: bytes.resize(at); break;
+                case 0:
+                    bytes[at] = static_cast<char>(next(256));
+                    break;
+                case 1:
+                    bytes[at] = markers[next(static_cast<std::uint32_t>(markers.size()))];
+                    break;
+                case 2:
+                    bytes.insert(at, 1 + next(40), static_cast<char>(next(256)));
+                    break;
+                default:
+                    bytes.resize(at);
+                    break;
             }
             if (bytes.empty()) bytes = "G";
         }
@@ -522,7 +546,8 @@ TEST(GifReader, DamagedFilesEndWithAStatus) {
         ASSERT_NE(handle, nullptr);
         WALK w = walk(handle);
         seen.insert(w.status);
-        EXPECT_TRUE(w.status == 0 || gif_message(w.status) != nullptr || fb_message(w.status) != nullptr)
+        EXPECT_TRUE(w.status == 0 || gif_message(w.status) != nullptr ||
+                    fb_message(w.status) != nullptr)
             << std::hex << w.status;
         EXPECT_EQ(fb_close(handle), 0u);
     }

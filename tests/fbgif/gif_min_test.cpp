@@ -12,7 +12,7 @@
 namespace {
 
 class FbEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { ASSERT_EQ(fb_init(2, 512), 0u); }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new FbEnvironment);

@@ -10,7 +10,7 @@ constexpr int largest_code_size = 12;
 constexpr int table_limit = 4095;
 
 class BitWriter {
-public:
+  public:
     void put(int code, int size) {
         accumulator_ |= static_cast<std::uint32_t>(code) << bits_;
         bits_ += size;
@@ -27,7 +27,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     std::string out_;
     std::uint32_t accumulator_ = 0;
     int bits_ = 0;
@@ -102,7 +102,9 @@ GifBuilder GifBuilder::start(std::string_view signature) {
     return builder;
 }
 
-GifBuilder& GifBuilder::signature(std::string_view text) { return raw(text); }
+GifBuilder& GifBuilder::signature(std::string_view text) {
+    return raw(text);
+}
 
 GifBuilder& GifBuilder::raw(std::string_view bytes) {
     bytes_.append(bytes);
@@ -148,7 +150,9 @@ GifBuilder& GifBuilder::image(std::uint16_t left, std::uint16_t top, std::uint16
     return byte(packed);
 }
 
-GifBuilder& GifBuilder::lzw_min(std::uint8_t size) { return byte(size); }
+GifBuilder& GifBuilder::lzw_min(std::uint8_t size) {
+    return byte(size);
+}
 
 GifBuilder& GifBuilder::pixels(std::uint8_t min_code_size, const std::vector<std::uint8_t>& values,
                                LzwOptions options) {
@@ -173,16 +177,22 @@ GifBuilder& GifBuilder::sub_blocks(std::initializer_list<std::string_view> block
     return terminator();
 }
 
-GifBuilder& GifBuilder::data(std::string_view bytes) { return raw(sub_blocked(bytes)); }
+GifBuilder& GifBuilder::data(std::string_view bytes) {
+    return raw(sub_blocked(bytes));
+}
 
-GifBuilder& GifBuilder::extension(std::uint8_t label) { return byte(0x21).byte(label); }
+GifBuilder& GifBuilder::extension(std::uint8_t label) {
+    return byte(0x21).byte(label);
+}
 
 GifBuilder& GifBuilder::gce(std::uint8_t packed, std::uint16_t delay, std::uint8_t transparent) {
     extension(0xF9).byte(4).byte(packed).u16(delay).byte(transparent);
     return terminator();
 }
 
-GifBuilder& GifBuilder::comment(std::string_view text) { return extension(0xFE).data(text); }
+GifBuilder& GifBuilder::comment(std::string_view text) {
+    return extension(0xFE).data(text);
+}
 
 GifBuilder& GifBuilder::plain_text(std::uint16_t left, std::uint16_t top, std::uint16_t width,
                                    std::uint16_t height, std::uint8_t cell_width,

@@ -44,7 +44,7 @@ std::string lzw_encode(const std::vector<std::uint8_t>& pixels, int min_code_siz
 std::string sub_blocked(std::string_view data);
 
 class GifBuilder {
-public:
+  public:
     // signature("GIF89a"), a 4x4 screen with a 4-entry global table (packed 0x91),
     // and that table: ready for blocks.
     static GifBuilder start(std::string_view signature = "GIF89a");
@@ -94,9 +94,8 @@ public:
     GifBuilder& gce(std::uint8_t packed, std::uint16_t delay, std::uint8_t transparent);
     GifBuilder& comment(std::string_view text);  // an empty text gives the terminator alone
     GifBuilder& plain_text(std::uint16_t left, std::uint16_t top, std::uint16_t width,
-                           std::uint16_t height, std::uint8_t cell_width,
-                           std::uint8_t cell_height, std::uint8_t foreground,
-                           std::uint8_t background, std::string_view text);
+                           std::uint16_t height, std::uint8_t cell_width, std::uint8_t cell_height,
+                           std::uint8_t foreground, std::uint8_t background, std::string_view text);
     // identifier is padded or cut to 8 bytes, auth_code to 3.
     GifBuilder& application(std::string_view identifier, std::string_view auth_code,
                             std::string_view data);
@@ -108,6 +107,6 @@ public:
     const std::string& bytes() const { return bytes_; }
     std::size_t size() const { return bytes_.size(); }
 
-private:
+  private:
     std::string bytes_;
 };
