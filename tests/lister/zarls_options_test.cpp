@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 
@@ -20,6 +20,21 @@ const std::string usage_names =
     "                   XBM, BMP, WIN2BMP, OS2BMP11, WIN3BMP, OS2BMP20, \n"
     "                   PCX, PCX_25, PCX_28, PCX_28P, PCX_30\n"
     "     -v           VERBOSE:";
+
+// ", Mmm dd yyyy hh:mm:ss": the compile date with a two-digit day, and the time.
+bool is_stamp(const std::string& text) {
+    const std::string shape = ", Aaa 00 0000 00:00:00";
+    if (text.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool fits = shape[i] == 'A'   ? std::isupper(c)
+                          : shape[i] == 'a' ? std::islower(c)
+                          : shape[i] == '0' ? std::isdigit(c)
+                                            : c == static_cast<unsigned char>(shape[i]);
+        if (!fits) return false;
+    }
+    return true;
+}
 
 bool is_usage(const RUN_RESULT& result) {
     return result.status == 3 && result.err.empty() && result.out.starts_with(usage_start);
@@ -82,11 +97,10 @@ TEST(ZarlsOptionsTest, VersionListing) {
         EXPECT_EQ(result.err, "");
         std::istringstream lines(result.out);
         std::string line;
-        const std::regex stamp(", [A-Z][a-z]{2} [0-9]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}");
         for (const char* banner : banners) {
             ASSERT_TRUE(std::getline(lines, line)) << "missing " << banner;
             ASSERT_TRUE(line.starts_with(banner)) << line;
-            EXPECT_TRUE(std::regex_match(line.substr(std::string(banner).size()), stamp)) << line;
+            EXPECT_TRUE(is_stamp(line.substr(std::string(banner).size()))) << line;
         }
         EXPECT_FALSE(std::getline(lines, line)) << "only fifteen lines";
     }
