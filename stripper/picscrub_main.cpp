@@ -80,6 +80,7 @@ STRIP_SETTINGS settings;
 
 [[noreturn]] void strip_usage() {
     std::FILE* out = settings.out;
+    // See decisions: picscrub-usage-credit.
     std::fprintf(out, "\n%s by the Zarvel image tools team\n", picscrub_banner.banner);
     for (const char* line : usage_first_half) std::fputs(line, out);
     std::fputs("---Press ENTER for more---", out);

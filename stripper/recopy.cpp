@@ -137,6 +137,7 @@ class RECOPY {
 
 int RECOPY::open_output() {
     if (settings_.overwrite) {
+        // The old file goes first, as -o promises; see decisions: picscrub-overwrite.
         // Only in this mode may the disk share become the sole copy of the data;
         // see decisions: picscrub-keep-disk.
         mf_keep_disk = 1;

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr std::int32_t largest_file = 0x7FFFFFFF;
+// What one mf_write takes at most from the stage.
+constexpr std::size_t stage_limit = 32768;
 
 // The exit status of a failed GIF reader call.
 int reader_exit(STATUS status) {
@@ -46,16 +49,42 @@ class REBUILD {
         return exit_status;
     }
 
-    bool write(const void* bytes, std::uint16_t count) {
-        STATUS status = mf_write(bytes, count);
-        if (status != 0) {
-            report(status);
-            return false;
-        }
-        written_ += count;
+    // Rebuilt bytes are gathered and handed to the memory file in large pieces;
+    // see decisions: picscrub-staged-writes.
+    bool write(const void* bytes, std::size_t count) {
+        if (stage_.size() + count > stage_limit && !flush()) return false;
+        const auto* first = static_cast<const std::uint8_t*>(bytes);
+        stage_.insert(stage_.end(), first, first + count);
         return true;
     }
     bool write_byte(std::uint8_t byte) { return write(&byte, 1); }
+
+    // Every pending byte reaches the memory file before anything is printed, so
+    // a failed write is reported exactly where an immediate one would be.
+    bool flush() {
+        if (stage_.empty()) return true;
+        STATUS status = mf_write(stage_.data(), static_cast<std::uint16_t>(stage_.size()));
+        if (status != 0) {
+            report(status);
+            stage_.clear();
+            return false;
+        }
+        written_ += static_cast<std::uint32_t>(stage_.size());
+        stage_.clear();
+        return true;
+    }
+
+    // Prints on the output stream once the pending bytes are written; false
+    // (with the failure reported) when they could not be.
+    [[gnu::format(printf, 2, 3)]] bool say(const char* format, ...);
+
+    // Reports a reader failure and abandons the file, unless a pending write
+    // fails first, as it would have before the reader was asked.
+    int fail(STATUS status, int exit_status) {
+        if (!flush()) return abandon(STRIP_ERROR);
+        report(status);
+        return abandon(exit_status);
+    }
 
     int open_input();
     int read_header();
@@ -81,7 +110,17 @@ class REBUILD {
     FILE_META meta_{};
     GIF_SCREEN screen_{};
     std::vector<std::uint8_t> data_;
+    std::vector<std::uint8_t> stage_;
 };
+
+bool REBUILD::say(const char* format, ...) {
+    if (!flush()) return false;
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(out_, format, arguments);
+    va_end(arguments);
+    return true;
+}
 
 int REBUILD::open_input() {
     stream_ = std::fopen(path_, "rb");
@@ -187,14 +226,15 @@ bool REBUILD::write_screen() {
             if (is89a_) {
                 packed |= 0x08;
             } else {
-                std::fputs("FYI: Ignoring illegal global color table sorted flag.\n   ", out_);
+                if (!say("FYI: Ignoring illegal global color table sorted flag.\n   "))
+                    return false;
                 changed_ = true;
             }
         }
         packed |= (screen_.global_bits - 1) & 7;
         if (!is89a_) {
             if (aspect != 0) {
-                std::fputs("FYI: Ignoring illegal aspect ratio value.   \n", out_);
+                if (!say("FYI: Ignoring illegal aspect ratio value.   \n")) return false;
                 changed_ = true;
             }
             aspect = 0;
@@ -216,13 +256,8 @@ int REBUILD::copy_table(bool global, int bits) {
     std::vector<std::uint8_t> table;
     STATUS status = global ? gif_read_global_table(handle_, &table, 1 << bits)
                            : gif_read_local_table(handle_, &table, 1 << bits);
-    if (status != 0) {
-        report(status);
-        return abandon(reader_exit(status));
-    }
-    if (!write(table.data(), static_cast<std::uint16_t>(table.size()))) {
-        return abandon(STRIP_ERROR);
-    }
+    if (status != 0) return fail(status, reader_exit(status));
+    if (!write(table.data(), table.size())) return abandon(STRIP_ERROR);
     return STRIP_OK;
 }
 
@@ -233,10 +268,7 @@ int REBUILD::copy_sub_blocks() {
     std::uint32_t blocks = 0;
     for (;;) {
         STATUS status = gif_read_sub_block(handle_, &data_);
-        if (status != 0) {
-            report(status);
-            return abandon(reader_exit(status));
-        }
+        if (status != 0) return fail(status, reader_exit(status));
         if (data_.empty()) {
             if (!write_byte(0)) return abandon(STRIP_ERROR);
             break;
@@ -244,12 +276,14 @@ int REBUILD::copy_sub_blocks() {
         bytes += static_cast<std::uint32_t>(data_.size());
         ++blocks;
         if (!write_byte(static_cast<std::uint8_t>(data_.size())) ||
-            !write(data_.data(), static_cast<std::uint16_t>(data_.size()))) {
+            !write(data_.data(), data_.size())) {
             return abandon(STRIP_ERROR);
         }
     }
-    std::fprintf(out_, "%6luBY  %4luBL\n", static_cast<unsigned long>(bytes),
-                 static_cast<unsigned long>(blocks));
+    if (!say("%6luBY  %4luBL\n", static_cast<unsigned long>(bytes),
+             static_cast<unsigned long>(blocks))) {
+        return abandon(STRIP_ERROR);
+    }
     return STRIP_OK;
 }
 
@@ -275,11 +309,8 @@ int REBUILD::extension(int label) {
                 break;
         }
     }
-    if (name != nullptr) {
-        std::fputs(name, out_);
-    } else {
-        std::fprintf(out_, "Type %3d Extension Block", label);
-    }
+    bool printed = name != nullptr ? say("%s", name) : say("Type %3d Extension Block", label);
+    if (!printed) return abandon(STRIP_ERROR);
     return copy_sub_blocks();
 }
 
@@ -287,18 +318,16 @@ int REBUILD::image() {
     if (!write_byte(',')) return abandon(STRIP_ERROR);
     GIF_IMAGE image{};
     STATUS status = gif_read_image(handle_, &image);
-    if (status != 0) {
-        report(status);
-        return abandon(reader_exit(status));
-    }
+    if (status != 0) return fail(status, reader_exit(status));
     std::uint8_t packed = static_cast<std::uint8_t>(image.packed);
     if (settings_.strict) {
         packed = 0;
         if (image.has_local_table) {
             packed = 0x80 | ((image.local_bits - 1) & 7);
         } else if (image.local_bits != 1) {
-            std::fputs("FYI: Ignoring illegal local color table size (no local color table).\n   ",
-                       out_);
+            if (!say("FYI: Ignoring illegal local color table size (no local color table).\n   ")) {
+                return abandon(STRIP_ERROR);
+            }
             changed_ = true;
         }
         if (image.interlaced) packed |= 0x40;
@@ -306,9 +335,10 @@ int REBUILD::image() {
             if (is89a_ && image.has_local_table) {
                 packed |= 0x20;
             } else {
-                std::fputs("FYI: Ignoring illegal local color table sorted flag", out_);
-                if (!image.has_local_table) std::fputs(" (no local color table)", out_);
-                std::fputs(".\n   ", out_);
+                if (!say("FYI: Ignoring illegal local color table sorted flag%s.\n   ",
+                         image.has_local_table ? "" : " (no local color table)")) {
+                    return abandon(STRIP_ERROR);
+                }
                 changed_ = true;
             }
         }
@@ -326,13 +356,13 @@ int REBUILD::image() {
     };
     if (!write(descriptor, sizeof descriptor)) return abandon(STRIP_ERROR);
 
-    std::fputc(image.has_local_table ? 'L' : 'G', out_);
-    std::fputc(is89a_ && image.local_sorted ? 'S' : '-', out_);
-    std::fputc(image.interlaced ? 'I' : 'S', out_);
-    std::fprintf(out_, "  (%3u,%3u)  %5u x %5u @ %3d  ", static_cast<unsigned>(image.left),
-                 static_cast<unsigned>(image.top), static_cast<unsigned>(image.width),
-                 static_cast<unsigned>(image.height),
-                 1 << (image.has_local_table ? image.local_bits : screen_.global_bits));
+    if (!say("%c%c%c  (%3u,%3u)  %5u x %5u @ %3d  ", image.has_local_table ? 'L' : 'G',
+             is89a_ && image.local_sorted ? 'S' : '-', image.interlaced ? 'I' : 'S',
+             static_cast<unsigned>(image.left), static_cast<unsigned>(image.top),
+             static_cast<unsigned>(image.width), static_cast<unsigned>(image.height),
+             1 << (image.has_local_table ? image.local_bits : screen_.global_bits))) {
+        return abandon(STRIP_ERROR);
+    }
 
     if (image.has_local_table) {
         int result = copy_table(false, image.local_bits);
@@ -341,8 +371,7 @@ int REBUILD::image() {
     int code_size = fb_getc(handle_);
     if (code_size < 0) {
         STATUS failure = fb_last_status;
-        report(failure);
-        return abandon(failure == FB_EOF ? STRIP_EARLY_EOF : STRIP_ERROR);
+        return fail(failure, failure == FB_EOF ? STRIP_EARLY_EOF : STRIP_ERROR);
     }
     if (!write_byte(static_cast<std::uint8_t>(code_size))) return abandon(STRIP_ERROR);
     return copy_sub_blocks();
@@ -350,18 +379,15 @@ int REBUILD::image() {
 
 int REBUILD::block_loop() {
     for (;;) {
-        std::fputs("   ", out_);
+        if (!say("   ")) return abandon(STRIP_ERROR);
         int introducer = 0;
         std::int32_t skipped = 0;
         int extra = 0;
         STATUS status = gif_next_block(handle_, &introducer, &skipped, &extra);
-        if (status != 0) {
-            report(status);
-            return abandon(reader_exit(status));
-        }
-        if (skipped != 0) {
-            std::fprintf(out_, "FYI: %lu garbage characters skipped\n   ",
-                         static_cast<unsigned long>(skipped));
+        if (status != 0) return fail(status, reader_exit(status));
+        if (skipped != 0 &&
+            !say("FYI: %lu garbage characters skipped\n   ", static_cast<unsigned long>(skipped))) {
+            return abandon(STRIP_ERROR);
         }
         int result = STRIP_OK;
         switch (introducer) {
@@ -372,8 +398,9 @@ int REBUILD::block_loop() {
                 result = image();
                 break;
             case GIF_TRAILER:
-                std::fputs("GIF Terminator\n", out_);
-                if (!write_byte(';')) return abandon(STRIP_ERROR);
+                if (!say("GIF Terminator\n") || !write_byte(';') || !flush()) {
+                    return abandon(STRIP_ERROR);
+                }
                 return STRIP_OK;
             default:
                 std::fputs("FATAL ERROR: Internal error.\n", err_);
@@ -390,6 +417,7 @@ int REBUILD::run() {
     if (result != STRIP_OK) return result;
     is89a_ = screen_.version == 2;
     print_screen_line();
+    stage_.reserve(stage_limit);
     if (!write_screen()) return abandon(STRIP_ERROR);
     if (screen_.has_global_table) {
         result = copy_table(true, screen_.global_bits);
