@@ -1,6 +1,8 @@
 // Feeds every image of a GIF file to the decoder alone, sub-block by sub-block,
-// to time the decoder apart from the rest of the checker. The file is read
-// whole; the walk trusts nothing and stops at the first malformed block.
+// for profiling the decoder apart from the rest of the checker. The file is
+// read whole first, so its times include that; the walk stops at the first
+// malformed block.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -30,7 +32,12 @@ int main(int argc, char** argv) {
     if (file == nullptr) return 1;
     READER in;
     std::uint8_t chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) in.data.insert(in.data.end(), chunk, chunk + n);
+    std::fseek(file, 0, SEEK_END);
+    in.data.reserve(static_cast<std::size_t>(std::max(0L, std::ftell(file))));
+    std::rewind(file);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+        in.data.insert(in.data.end(), chunk, chunk + n);
+    }
     std::fclose(file);
 
     std::vector<GLD_ENTRY> memory((GLD_TABLE_BYTES + GLD_HOLDING_BYTES) / sizeof(GLD_ENTRY) + 1);
