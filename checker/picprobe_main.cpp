@@ -71,7 +71,7 @@ constexpr const char* USAGE_LINES[] = {
 [[noreturn]] void print_usage() {
     std::FILE* out = check_settings.out_stream;
     page_printf(out, "\n");
-    page_printf(out, "%s by Zarvel Software.\n", picprobe_banner.banner);
+    page_printf(out, "%s by the Zarvel image tools team.\n", picprobe_banner.banner);
     for (const char* line : USAGE_LINES) page_printf(out, "%s", line);
     std::fflush(out);
     std::exit(CHECK_ERROR);

@@ -19,7 +19,7 @@ RUN_RESULT run_in(const TEMP_DIR& dir, const std::vector<std::string>& args,
 
 std::string usage_screen() {
     return "\n"
-           "PICPROBE GIF verification program 1.11 by Zarvel Software.\n"
+           "PICPROBE GIF verification program 1.11 by the Zarvel image tools team.\n"
            "   Verifies format and validity of GIF files.\n"
            "   usage: picprobe [options] target [target ...]\n"
            "     target       filename, filename with wildcards, or path. Wildcards are\n"
