@@ -455,3 +455,66 @@ TEST(PicprobeFindings, BadBlockSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile headers and code streams end with a result, never a crash or a hang.
+TEST(PicprobeFindings, HostileFiles) {
+    const std::string image_data = lzw_encode(cycle(16), 2);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int status;
+    } cases[] = {
+        {"code size 0",
+         GifBuilder::start().image(0, 0, 4, 4, 0).lzw_min(0).sub_blocks({"\x44"}).trailer().bytes(),
+         3},
+        {"code size 12",
+         GifBuilder::start()
+             .image(0, 0, 4, 4, 0)
+             .lzw_min(12)
+             .sub_blocks({"\xFF\xFF"})
+             .trailer()
+             .bytes(),
+         3},
+        {"code size 255",
+         GifBuilder::start()
+             .image(0, 0, 4, 4, 0)
+             .lzw_min(255)
+             .sub_blocks({"\x01"})
+             .trailer()
+             .bytes(),
+         3},
+        {"huge image, little data",
+         GifBuilder()
+             .signature("GIF89a")
+             .screen(65535, 65535, 0x91)
+             .global_table(4)
+             .image(0, 0, 65535, 65535, 0)
+             .lzw_min(2)
+             .data(image_data)
+             .trailer()
+             .bytes(),
+         0},
+        {"graphic control before the terminator",
+         GifBuilder::start().gce(0, 0, 0).trailer().bytes(), 1},
+        {"cut local table", GifBuilder::start().image(0, 0, 4, 4, 0x87).local_table(100).bytes(),
+         2},
+        {"only a signature", "GIF89a", 1},
+        {"empty file", "", 1},
+    };
+    for (const auto& c : cases) {
+        const RUN_RESULT r = probe(c.bytes, {"-p"});
+        EXPECT_FALSE(r.timed_out) << c.name;
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+    }
+    // The huge image's figures do not wrap: 16 pixels of 4294836225.
+    const RUN_RESULT r = probe(cases[3].bytes, {"-p"});
+    EXPECT_TRUE(contains(
+        r.out,
+        "        16 pixels extracted\n"
+        "\nFASCINATING: too few pixels extracted (0+ lines found, 4294836209 pixels missing)\n"))
+        << r.out;
+}
+
+}  // namespace
