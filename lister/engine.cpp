@@ -9,17 +9,18 @@
 #include "lister/comsrch.h"
 #include "lister/fm.h"
 #include "lister/options.h"
+#include "lister/report.h"
 
 namespace {
 
 // The run-time library's error report: the text, ": ", the system's reason.
 void report_error(const char* format, const char* name, int error) {
-    std::fprintf(stderr, format, name);
-    std::fprintf(stderr, ": %s\n", std::strerror(error));
+    lister_error(format, name);
+    lister_error(": %s\n", std::strerror(error));
 }
 
 void report_status(STATUS status, const char* name) {
-    std::fprintf(stderr, "\n%s File %s\n", status_text(status), name);
+    lister_error("\n%s File %s\n", status_text(status), name);
 }
 
 struct CLOSE_FILE {
@@ -88,7 +89,7 @@ void lister_list_file(const char* name) {
     }
     if (id == 0) {
         if (list_flags & LIST_VERBOSE) {
-            std::fprintf(stderr, "ERROR: file %s is of unknown format\n", name);
+            lister_error("ERROR: file %s is of unknown format\n", name);
         }
         return;
     }
@@ -98,7 +99,7 @@ void lister_list_file(const char* name) {
 
     std::unique_ptr<FORMAT_RECORD> record = row->make_record(id);
     if (!record) {
-        std::fprintf(stderr, "\nInternal error, bad format ID.\n");
+        lister_error("\nInternal error, bad format ID.\n");
         return;
     }
     if (record->reads_through_fb()) {
@@ -117,13 +118,13 @@ void lister_list_file(const char* name) {
     if (search_text != nullptr) {
         std::uint32_t height = 0, width = 0, colors = 0;
         if (!record->search_values(&height, &width, &colors)) {
-            std::fprintf(stderr, "ERROR: internal error, bad format ID.\n");
+            lister_error("ERROR: internal error, bad format ID.\n");
             return;
         }
         const int found = comsrch_evaluate(height, width, colors, id,
                                            static_cast<std::uint32_t>(length), search_text);
         if (comsrch_error) {
-            std::fprintf(stderr, "ERROR: internal error during search parse.\n");
+            lister_error("ERROR: internal error during search parse.\n");
             return;
         }
         if (!found) return;

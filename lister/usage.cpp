@@ -53,7 +53,7 @@ constexpr const char* usage_last[] = {
 }  // namespace
 
 void lister_usage() {
-    std::printf("\n%s - Zarvel image tools\n", zarls_banner.banner);
+    std::printf("\n%s by the Zarvel image tools team\n", zarls_banner.banner);
     for (const char* line : usage_first) std::printf("%s\n", line);
     std::printf("\n--Press ENTER for more--");
     std::fflush(stdout);

@@ -7,6 +7,7 @@ add_library(zarls_core STATIC
   gif_row.cpp
   identify.cpp
   options.cpp
+  report.cpp
   usage.cpp)
 target_include_directories(zarls_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zarls_core PUBLIC zarvel_status)

@@ -16,6 +16,7 @@
 #include "lister/img.h"
 #include "lister/jfif.h"
 #include "lister/options.h"
+#include "lister/report.h"
 #include "lister/pcx.h"
 #include "lister/pnm.h"
 #include "lister/sr.h"
@@ -44,17 +45,17 @@ void list_target_names(const TARGET_LIST& names) {
     std::error_code error;
     const std::string path = std::filesystem::current_path(error).string();
     if (error) {
-        std::fprintf(stderr, "\nERROR: Error reading current directory.\n");
+        lister_error("\nERROR: Error reading current directory.\n");
         lister_exit(3);
     }
     // In the root the root itself is expanded, so names come out as /NAME.
     const auto names = depend_expand_target(path == "/" ? "/" : ".");
     if (!names) {
-        std::fprintf(stderr, "\nERROR: Error reading current directory.\n");
+        lister_error("\nERROR: Error reading current directory.\n");
         lister_exit(3);
     }
     if (names->empty()) {
-        std::fprintf(stderr, "\nNo files matching %s found.\n", path.c_str());
+        lister_error("\nNo files matching %s found.\n", path.c_str());
     } else {
         list_target_names(*names);
     }
@@ -67,7 +68,7 @@ void front_end_file(const char* name) {
     FORMAT_ID id = 0;
     const STATUS status = fm_identify(name, &id);
     if (status != 0 && status != FM_NOT_RECOGNIZED) {
-        std::fprintf(stderr, "\n%s File %s\n", status_text(status), name);
+        lister_error("\n%s File %s\n", status_text(status), name);
         return;
     }
     if (type_filter_passes(id)) std::printf("%s\n", name);
@@ -79,7 +80,7 @@ void list_one_file(const char* name) {
     std::error_code error;
     const auto type = std::filesystem::status(name, error).type();
     if (!error && type != std::filesystem::file_type::regular) {
-        std::fprintf(stderr, "\nERROR: Error opening file %s: Not a regular file\n", name);
+        lister_error("\nERROR: Error opening file %s: Not a regular file\n", name);
         return;
     }
     if ((list_flags & LIST_FRONT_END) && search_text == nullptr) {
@@ -99,11 +100,11 @@ int main(int argc, char** argv) {
 
     const STATUS config = fm_load_config(argc > 0 ? argv[0] : nullptr, "ZARLS.CFG", "ZARHOME");
     if (config != 0) {
-        std::fprintf(stderr, "%s\n", status_text(config));
+        lister_error("%s\n", status_text(config));
         if (status_severity(config) >= SEV_ERROR) lister_exit(3);
     }
     if (fb_init(2, 512) != 0) {
-        std::fprintf(stderr, "%s\n", status_text(fb_last_status));
+        lister_error("%s\n", status_text(fb_last_status));
         lister_exit(3);
     }
     output_width = lister_settle_width(output_width, platform_console_columns());
@@ -114,9 +115,9 @@ int main(int argc, char** argv) {
         if (target[0] == '-') continue;
         const auto names = depend_expand_target(target);
         if (!names) {
-            std::fprintf(stderr, "\nERROR: Bad target %s\n", target);
+            lister_error("\nERROR: Bad target %s\n", target);
         } else if (names->empty()) {
-            std::fprintf(stderr, "\nNo files matching %s found.\n", target);
+            lister_error("\nNo files matching %s found.\n", target);
         } else {
             list_target_names(*names);
         }
