@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,7 +22,7 @@ constexpr std::size_t DECODER_ENTRIES =
 // The statistics the report prints: the decompressor's, or zeros when it never ran.
 GLD_STATS current_stats() {
     GLD_STATS stats{};
-    if (check_settings.decompress) std::memcpy(&stats, &gld_stats, sizeof stats);
+    if (check_settings.decompress) stats = gld_stats;
     return stats;
 }
 
