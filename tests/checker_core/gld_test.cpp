@@ -91,9 +91,10 @@ ENCODED lzw_encode(const BYTES& pixels, int min_code_size, bool clear_when_full)
     return result;
 }
 
-// The decoder's memory, as the image check allocates it.
+// The decoder's memory, exactly as large as the image check allocates it, so
+// that a sanitizer build catches any access past it.
 struct GLD_MEMORY {
-    std::vector<GLD_ENTRY> block = std::vector<GLD_ENTRY>((GLD_TABLE_BYTES + GLD_HOLDING_BYTES) / sizeof(GLD_ENTRY) + 1);
+    std::vector<std::uint16_t> block = std::vector<std::uint16_t>((GLD_TABLE_BYTES + GLD_HOLDING_BYTES) / 2);
     void* get() { return block.data(); }
 };
 
@@ -255,6 +256,28 @@ TEST(Gld, RoundTripsOfEncodedImages) {
             referenced += root <= largest;
         }
         EXPECT_EQ(gld_stats.colors_referenced, referenced) << c.what;
+    }
+}
+
+// Random bytes as code streams: every call ends in a documented status, and a
+// sanitizer build shows that nothing outside the memory given is touched.
+TEST(Gld, RandomStreamsEndInADocumentedStatus) {
+    std::mt19937 random(99);
+    for (int round = 0; round < 400; ++round) {
+        const int min_code_size = 2 + static_cast<int>(random() % 10);
+        const int color_bits = 1 + static_cast<int>(random() % 8);
+        GLD_MEMORY memory;
+        ASSERT_EQ(gld_init(min_code_size, color_bits, memory.get(), GLD_HOLDING_BYTES), 0u);
+        STATUS status = 0;
+        for (int block = 0; block < 20 && status == 0; ++block) {
+            BYTES data(random() % 256);
+            // Mostly small values keep the stream valid for longer.
+            for (auto& b : data) b = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : random() % 3);
+            status = gld_decode(data.size(), data.data(), nullptr, nullptr, no_progress);
+            ASSERT_TRUE(status == 0 || status == GLD_END || status == GLD_BAD_CODE || status == GLD_STRING_TOO_LONG)
+                << std::hex << status;
+            ASSERT_LE(gld_stats.colors_referenced, 1u << color_bits);
+        }
     }
 }
 
