@@ -28,7 +28,9 @@ int stack_size;
 std::uint32_t token_number;
 const FORMAT_NAME_ENTRY* token_format;
 
-bool is_alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+bool is_alnum(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
 
 bool starts_with_no_case(const char* text, const char* prefix) {
     for (; *prefix != '\0'; ++prefix, ++text) {
@@ -58,12 +60,23 @@ const FORMAT_NAME_ENTRY* longest_format_prefix(const char* text) {
 TOKEN read_token() {
     const char c = *cursor;
     switch (c) {
-        case '\0': return TOKEN::END;
-        case '(': ++cursor; return TOKEN::OPEN;
-        case ')': ++cursor; return TOKEN::CLOSE;
-        case '+': ++cursor; return TOKEN::AND;
-        case ',': ++cursor; return TOKEN::OR;
-        case '=': ++cursor; return TOKEN::EQ;
+        case '\0':
+            return TOKEN::END;
+        case '(':
+            ++cursor;
+            return TOKEN::OPEN;
+        case ')':
+            ++cursor;
+            return TOKEN::CLOSE;
+        case '+':
+            ++cursor;
+            return TOKEN::AND;
+        case ',':
+            ++cursor;
+            return TOKEN::OR;
+        case '=':
+            ++cursor;
+            return TOKEN::EQ;
         case '{':
         case '}': {
             ++cursor;
@@ -72,7 +85,8 @@ TOKEN read_token() {
             if (c == '{') return or_equal ? TOKEN::LE : TOKEN::LT;
             return or_equal ? TOKEN::GE : TOKEN::GT;
         }
-        default: break;
+        default:
+            break;
     }
     if ((c == 'H' || c == 'W' || c == 'C' || c == 'F') && !is_alnum(cursor[1])) {
         ++cursor;
@@ -115,11 +129,16 @@ bool pop(std::uint16_t* value) {
 
 bool compare(std::uint32_t x, TOKEN op, std::uint32_t y) {
     switch (op) {
-        case TOKEN::GT: return x > y;
-        case TOKEN::LT: return x < y;
-        case TOKEN::EQ: return x == y;
-        case TOKEN::GE: return x >= y;
-        default: return x <= y;
+        case TOKEN::GT:
+            return x > y;
+        case TOKEN::LT:
+            return x < y;
+        case TOKEN::EQ:
+            return x == y;
+        case TOKEN::GE:
+            return x >= y;
+        default:
+            return x <= y;
     }
 }
 
@@ -130,7 +149,8 @@ bool parse(int depth) {
         const TOKEN token = read_token();
         switch (token) {
             case TOKEN::END:
-            case TOKEN::CLOSE: return true;
+            case TOKEN::CLOSE:
+                return true;
             case TOKEN::OPEN:
                 if (!parse(depth + 1)) return false;
                 if (depth > 0) return true;
@@ -159,15 +179,16 @@ bool parse(int depth) {
                 if (!push(compare(x, op, token_number))) return false;
                 break;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
 }
 
 }  // namespace
 
-int comsrch_evaluate(std::uint32_t height, std::uint32_t width, std::uint32_t colors,
-                     FORMAT_ID id, std::uint32_t length, const char* text) {
+int comsrch_evaluate(std::uint32_t height, std::uint32_t width, std::uint32_t colors, FORMAT_ID id,
+                     std::uint32_t length, const char* text) {
     comsrch_error = false;
     value_h = height;
     value_w = width;

@@ -16,5 +16,5 @@ bool comsrch_check(const char* text);
 
 // 1 or 0: the truth of text for one file's height, width, colours, identifier
 // and length. An invalid text sets comsrch_error and gives 1.
-int comsrch_evaluate(std::uint32_t height, std::uint32_t width, std::uint32_t colors,
-                     FORMAT_ID id, std::uint32_t length, const char* text);
+int comsrch_evaluate(std::uint32_t height, std::uint32_t width, std::uint32_t colors, FORMAT_ID id,
+                     std::uint32_t length, const char* text);

@@ -16,21 +16,21 @@
 const MODULE_BANNER fm_banner = ZARVEL_BANNER("FM Formats module 1.0.");
 
 const FORMAT_NAME_ENTRY format_name_table[FORMAT_NAMES + 1] = {
-    {"GIF", 0xFFFF0000, 0x00010000},      {"GIF87A", 0xFFFFFFFF, GIF87A},
-    {"GIF89A", 0xFFFFFFFF, GIF89A},       {"IMG", 0xFFFF0000, 0x00020000},
-    {"IMG_1", 0xFFFFFFFF, IMG_1},         {"JFIF", 0xFFFF0000, 0x00030000},
-    {"JFIF101", 0xFFFFFFFF, JFIF101},     {"SUNRAS", 0xFFFFFFFF, SUNRAS},
-    {"TARGA", 0xFFFFFFFF, TARGA},         {"PBM", 0xFFFF0000, 0x00060000},
-    {"PBM_NORM", 0xFFFFFFFF, PBM_NORM},   {"PBM_RAW", 0xFFFFFFFF, PBM_RAW},
-    {"PGM", 0xFFFF0000, 0x00070000},      {"PGM_NORM", 0xFFFFFFFF, PGM_NORM},
-    {"PGM_RAW", 0xFFFFFFFF, PGM_RAW},     {"PPM", 0xFFFF0000, 0x00080000},
-    {"PPM_NORM", 0xFFFFFFFF, PPM_NORM},   {"PPM_RAW", 0xFFFFFFFF, PPM_RAW},
-    {"XBM", 0xFFFFFFFF, XBM},             {"BMP", 0xFFFF0000, 0x000A0000},
-    {"WIN2BMP", 0xFFFFFFFF, WIN2BMP},     {"OS2BMP11", 0xFFFFFFFF, OS2BMP11},
-    {"WIN3BMP", 0xFFFFFFFF, WIN3BMP},     {"OS2BMP20", 0xFFFFFFFF, OS2BMP20},
-    {"PCX", 0xFFFF0000, 0x000B0000},      {"PCX_25", 0xFFFFFFFF, PCX_25},
-    {"PCX_28", 0xFFFFFFFF, PCX_28},       {"PCX_28P", 0xFFFFFFFF, PCX_28P},
-    {"PCX_30", 0xFFFFFFFF, PCX_30},       {"", 0, 0},
+    {"GIF", 0xFFFF0000, 0x00010000},    {"GIF87A", 0xFFFFFFFF, GIF87A},
+    {"GIF89A", 0xFFFFFFFF, GIF89A},     {"IMG", 0xFFFF0000, 0x00020000},
+    {"IMG_1", 0xFFFFFFFF, IMG_1},       {"JFIF", 0xFFFF0000, 0x00030000},
+    {"JFIF101", 0xFFFFFFFF, JFIF101},   {"SUNRAS", 0xFFFFFFFF, SUNRAS},
+    {"TARGA", 0xFFFFFFFF, TARGA},       {"PBM", 0xFFFF0000, 0x00060000},
+    {"PBM_NORM", 0xFFFFFFFF, PBM_NORM}, {"PBM_RAW", 0xFFFFFFFF, PBM_RAW},
+    {"PGM", 0xFFFF0000, 0x00070000},    {"PGM_NORM", 0xFFFFFFFF, PGM_NORM},
+    {"PGM_RAW", 0xFFFFFFFF, PGM_RAW},   {"PPM", 0xFFFF0000, 0x00080000},
+    {"PPM_NORM", 0xFFFFFFFF, PPM_NORM}, {"PPM_RAW", 0xFFFFFFFF, PPM_RAW},
+    {"XBM", 0xFFFFFFFF, XBM},           {"BMP", 0xFFFF0000, 0x000A0000},
+    {"WIN2BMP", 0xFFFFFFFF, WIN2BMP},   {"OS2BMP11", 0xFFFFFFFF, OS2BMP11},
+    {"WIN3BMP", 0xFFFFFFFF, WIN3BMP},   {"OS2BMP20", 0xFFFFFFFF, OS2BMP20},
+    {"PCX", 0xFFFF0000, 0x000B0000},    {"PCX_25", 0xFFFFFFFF, PCX_25},
+    {"PCX_28", 0xFFFFFFFF, PCX_28},     {"PCX_28P", 0xFFFFFFFF, PCX_28P},
+    {"PCX_30", 0xFFFFFFFF, PCX_30},     {"", 0, 0},
 };
 
 namespace {
@@ -49,9 +49,9 @@ constexpr MESSAGE_ENTRY fm_messages[] = {
 constexpr std::size_t max_header_token = 4095;
 
 struct CONFIG_TYPE {
-    const char* name;                 // the table's form of the type name
+    const char* name;  // the table's form of the type name
     std::vector<std::string> extensions;
-    std::vector<const char*> list;    // extensions as a nullptr-terminated array
+    std::vector<const char*> list;  // extensions as a nullptr-terminated array
 };
 
 // Newest first, so the last entry of a type in the file wins.
@@ -71,12 +71,14 @@ bool config_space(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool header_space(int c) { return c >= 0 && c < 128 && config_space(c); }
+bool header_space(int c) {
+    return c >= 0 && c < 128 && config_space(c);
+}
 
 // The configuration is read as text: a carriage return before a newline is
 // dropped, and one character can be stepped back.
 class CONFIG_READER {
-public:
+  public:
     explicit CONFIG_READER(std::FILE* file) : file_(file) {}
 
     int get() {
@@ -96,7 +98,7 @@ public:
     void unget(int c) { pushed_ = c; }
     bool failed() const { return std::ferror(file_) != 0; }
 
-private:
+  private:
     static constexpr int none = -2;
     std::FILE* file_;
     int pushed_ = none;
@@ -105,7 +107,9 @@ private:
 // Tokens keep the C-string meaning they had in the file's working buffer: a
 // NUL byte ends the text. Tokens have no length limit. See decisions:
 // configuration tokens of any length.
-std::string as_c_text(const std::string& token) { return std::string(token.c_str()); }
+std::string as_c_text(const std::string& token) {
+    return std::string(token.c_str());
+}
 
 std::FILE* open_config_file(const std::string& path) {
     std::error_code error;
@@ -187,8 +191,7 @@ STATUS read_config(std::FILE* file, const char* config_name) {
                              extension.c_str(), record.name);
             }
             if (extension.empty()) {
-                std::fprintf(stderr, "WARNING: Skipping null extension for type %s\n",
-                             record.name);
+                std::fprintf(stderr, "WARNING: Skipping null extension for type %s\n", record.name);
             } else {
                 record.extensions.push_back(std::move(extension));
             }
@@ -250,7 +253,9 @@ STATUS fm_load_config(const char* /*program_path*/, const char* config_name,
     return status;
 }
 
-void fm_free_config() { config_types.clear(); }
+void fm_free_config() {
+    config_types.clear();
+}
 
 const char* const* fm_extensions(const char* type_name) {
     for (const CONFIG_TYPE& record : config_types) {
@@ -312,4 +317,6 @@ STATUS fm_skip_line(std::FILE* stream) {
     }
 }
 
-const char* fm_message(STATUS code) { return status_lookup(MODULE_FM, fm_messages, code); }
+const char* fm_message(STATUS code) {
+    return status_lookup(MODULE_FM, fm_messages, code);
+}

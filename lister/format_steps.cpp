@@ -1,25 +1,25 @@
+#include "lister/bmp.h"
 #include "lister/format_row.h"
 #include "lister/gif_row.h"
 #include "lister/img.h"
 #include "lister/jfif.h"
-#include "lister/sr.h"
-#include "lister/tga.h"
-#include "lister/bmp.h"
 #include "lister/pcx.h"
 #include "lister/pnm.h"
+#include "lister/sr.h"
+#include "lister/tga.h"
 #include "lister/xbm.h"
 
 // The identification order; a format not built yet holds nullptr.
 const FORMAT_ROW* const format_steps[FORMAT_STEPS] = {
-    &gif_row,
-    &img_row,
-    &jfif_row,
-    &sr_row,
-    &tga_row,
-    &pbm_row,
-    &pgm_row,
-    &ppm_row,
-    &xbm_row,
-    &bmp_row,
-    &pcx_row,
+    &gif_row,   // 1, tried on every file without an extension list
+    &img_row,   // 2
+    &jfif_row,  // 3
+    &sr_row,    // 4, tried on every file without an extension list
+    &tga_row,   // 5
+    &pbm_row,   // 6
+    &pgm_row,   // 7
+    &ppm_row,   // 8
+    &xbm_row,   // 9
+    &bmp_row,   // 10
+    &pcx_row,   // 11
 };

@@ -11,7 +11,7 @@ FORMAT_ID screen_id(const GIF_SCREEN& screen) {
 }
 
 class GIF_RECORD final : public FORMAT_RECORD {
-public:
+  public:
     explicit GIF_RECORD(FORMAT_ID id) {
         screen_.format = static_cast<std::int16_t>(format_family(id));
         screen_.version = static_cast<std::int16_t>(id & 0xFFFF);
@@ -34,7 +34,7 @@ public:
         disp_gif_line(&screen_, stream, name, length);
     }
 
-private:
+  private:
     GIF_SCREEN screen_{};
 };
 

@@ -61,10 +61,17 @@ SCAN_RESULT lister_scan_options(int argc, char** argv, bool* has_target) {
             continue;
         }
         switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
-            case '#': return SCAN_RESULT::VERSION;
-            case 'f': list_flags |= LIST_FRONT_END; break;
-            case 'n': list_flags ^= LIST_STRIP_DIRS; break;
-            case 'v': list_flags |= LIST_VERBOSE; break;
+            case '#':
+                return SCAN_RESULT::VERSION;
+            case 'f':
+                list_flags |= LIST_FRONT_END;
+                break;
+            case 'n':
+                list_flags ^= LIST_STRIP_DIRS;
+                break;
+            case 'v':
+                list_flags |= LIST_VERBOSE;
+                break;
             case 's':
                 search_text = arg + 2;
                 if (!comsrch_check(search_text)) return SCAN_RESULT::USAGE;
@@ -78,7 +85,8 @@ SCAN_RESULT lister_scan_options(int argc, char** argv, bool* has_target) {
                                    ? read_width(arg + 2)
                                    : std::int16_t{80};
                 break;
-            default: return SCAN_RESULT::USAGE;
+            default:
+                return SCAN_RESULT::USAGE;
         }
     }
     if (list_flags & LIST_FRONT_END) list_flags ^= LIST_VERBOSE;

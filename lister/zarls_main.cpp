@@ -16,9 +16,9 @@
 #include "lister/img.h"
 #include "lister/jfif.h"
 #include "lister/options.h"
-#include "lister/report.h"
 #include "lister/pcx.h"
 #include "lister/pnm.h"
+#include "lister/report.h"
 #include "lister/sr.h"
 #include "lister/tga.h"
 #include "lister/xbm.h"
@@ -93,9 +93,13 @@ void list_one_file(const char* name) {
 int main(int argc, char** argv) {
     bool has_target = false;
     switch (lister_scan_options(argc, argv, &has_target)) {
-        case SCAN_RESULT::VERSION: print_version(); return 0;
-        case SCAN_RESULT::USAGE: lister_usage();
-        case SCAN_RESULT::RUN: break;
+        case SCAN_RESULT::VERSION:
+            print_version();
+            return 0;
+        case SCAN_RESULT::USAGE:
+            lister_usage();
+        case SCAN_RESULT::RUN:
+            break;
     }
 
     const STATUS config = fm_load_config(argc > 0 ? argv[0] : nullptr, "ZARLS.CFG", "ZARHOME");

@@ -1,20 +1,21 @@
 #include "common/fb.h"
 #include "common/gif.h"
 #include "common/status.h"
+#include "lister/bmp.h"
 #include "lister/fm.h"
 #include "lister/img.h"
 #include "lister/jfif.h"
-#include "lister/sr.h"
-#include "lister/tga.h"
-#include "lister/bmp.h"
 #include "lister/pcx.h"
 #include "lister/pnm.h"
+#include "lister/sr.h"
+#include "lister/tga.h"
 #include "lister/xbm.h"
 
 namespace {
 
 // Exactly the modules linked into zarls, one line each.
 constexpr LINKED_MODULE zarls_modules[] = {
+    // clang-format off
     {MODULE_FB, fb_message},
     {MODULE_GIF, gif_message},
     {MODULE_IMG, img_message},
@@ -28,8 +29,11 @@ constexpr LINKED_MODULE zarls_modules[] = {
     {MODULE_XBM, xbm_message},
     {MODULE_BMP, bmp_message},
     {MODULE_PCX, pcx_message},
+    // clang-format on
 };
 
 }  // namespace
 
-const char* status_text(STATUS code) { return status_format(code, zarls_modules); }
+const char* status_text(STATUS code) {
+    return status_format(code, zarls_modules);
+}

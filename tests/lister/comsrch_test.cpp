@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "lister/comsrch.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST(ComsrchTest, EvaluatesValidExpressions) {
         {"H{=200", gif_320x200_16, 1},
         {"H}200", gif_320x200_16, 0},
         // '+' and ',' share one precedence and group to the right.
-        {"W=1+H=1,C=1", {0, 0, 1, 0, 0}, 0},   // A AND (B OR C), A false
-        {"W=0,H=1+C=1", {0, 0, 0, 0, 0}, 1},   // A OR (B AND C), A true
+        {"W=1+H=1,C=1", {0, 0, 1, 0, 0}, 0},  // A AND (B OR C), A false
+        {"W=0,H=1+C=1", {0, 0, 0, 0, 0}, 1},  // A OR (B AND C), A true
         {"W=1+H=1+C=1+F=1", {1, 1, 1, 0, 0}, 0},
         // A group opening a right operand ends it: (A AND B) OR C.
         {"W=0+(H=0),C=1", {1, 1, 1, 0, 0}, 1},
@@ -72,19 +72,22 @@ TEST(ComsrchTest, EvaluatesValidExpressions) {
 
 TEST(ComsrchTest, RejectsInvalidExpressions) {
     const char* const invalid[] = {
-        "",                          // nothing on the stack
-        "640",                       // a number without a comparison
-        "+", ",", "=", "}=",         // lone operators
-        "()",                        // an empty group
-        "W}=",                       // comparison without its second number
-        "W}=640H}=480",              // two values left on the stack
-        "C = 256",                   // blanks are not skipped
-        "c=256",                     // keywords are upper case only
-        "W}H}5",                     // a comparison where a term should stand
-        "GIF+",                      // right operand missing
-        "WIN4BMP",                   // W followed by a letter is no keyword
-        "F}1234567890123456",        // more than 15 digits
-        "F}4294967296",              // beyond 32 bits
+        "",     // nothing on the stack
+        "640",  // a number without a comparison
+        "+",
+        ",",
+        "=",
+        "}=",                  // lone operators
+        "()",                  // an empty group
+        "W}=",                 // comparison without its second number
+        "W}=640H}=480",        // two values left on the stack
+        "C = 256",             // blanks are not skipped
+        "c=256",               // keywords are upper case only
+        "W}H}5",               // a comparison where a term should stand
+        "GIF+",                // right operand missing
+        "WIN4BMP",             // W followed by a letter is no keyword
+        "F}1234567890123456",  // more than 15 digits
+        "F}4294967296",        // beyond 32 bits
     };
     for (const char* text : invalid) {
         EXPECT_FALSE(comsrch_check(text)) << text;

@@ -1,14 +1,14 @@
+#include "lister/disp.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "lister/disp.h"
 #include "lister/options.h"
 
 namespace {
 
-std::string name_column(const char* name, int tail_width, std::int16_t width,
-                        std::uint16_t flags) {
+std::string name_column(const char* name, int tail_width, std::int16_t width, std::uint16_t flags) {
     output_width = width;
     list_flags = flags;
     testing::internal::CaptureStdout();
@@ -30,8 +30,7 @@ TEST(DispTest, NameColumn) {
     const CASE cases[] = {
         {"stripped: pads to the 12-column name", "dir/sub\\C:X.GIF", 6, 80, LIST_STRIP_DIRS,
          std::string(21, ' ') + "X.GIF       \n"},
-        {"stripped, tail past the column", "a/b.gif", 30, 80, LIST_STRIP_DIRS,
-         "b.gif       \n"},
+        {"stripped, tail past the column", "a/b.gif", 30, 80, LIST_STRIP_DIRS, "b.gif       \n"},
         {"full name right-justified", "./a.gif", 6, 80, 0, std::string(26, ' ') + "./a.gif\n"},
         {"full name of the field's width", name33.c_str(), 6, 80, 0,
          "\n     " + std::string(41, ' ') + name33 + "\n"},

@@ -1,11 +1,11 @@
+#include "lister/fm.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "lister/fm.h"
 
 namespace {
 
@@ -33,7 +33,11 @@ TEST(FmTokenTest, TokenCountsOnlyWhenDataFollowsIt) {
     EXPECT_EQ(all_tokens("P1 "), TOKENS{});
     EXPECT_EQ(all_tokens(" \t\r\n\v\fP2\n\n  5 x"), (TOKENS{"P2", "5"}));
     // Bytes of 128 and above are never white space.
-    EXPECT_EQ(all_tokens("a\xa0" "b c d"), (TOKENS{"a\xa0" "b", "c"}));
+    EXPECT_EQ(all_tokens("a\xa0"
+                         "b c d"),
+              (TOKENS{"a\xa0"
+                      "b",
+                      "c"}));
     EXPECT_EQ(all_tokens(""), TOKENS{});
 }
 
@@ -79,15 +83,11 @@ TEST(FmExtensionTest, ShortAndExactTests) {
         bool short_match, exact_match;
     };
     const CASE cases[] = {
-        {"a.gif", true, false},
-        {"a.GIF", true, true},
-        {"dir.gif/a", false, false},    // the text after the last dot
-        {"noext", false, false},
-        {"a.jpeg", false, true},         // short test: at most 3 characters
-        {"a.JPEG", false, false},
-        {"a.RAS", true, false},
-        {"a.Ras", true, true},
-        {"a.", false, false},
+        {"a.gif", true, false},      {"a.GIF", true, true},
+        {"dir.gif/a", false, false},                           // the text after the last dot
+        {"noext", false, false},     {"a.jpeg", false, true},  // short test: at most 3 characters
+        {"a.JPEG", false, false},    {"a.RAS", true, false},
+        {"a.Ras", true, true},       {"a.", false, false},
     };
     for (const CASE& c : cases) {
         EXPECT_EQ(fm_extension_short_match(c.name, list), c.short_match) << c.name;

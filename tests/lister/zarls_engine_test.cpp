@@ -15,7 +15,9 @@ std::string sun_raster() {
     return bytes + std::string(128, '\x11');
 }
 
-std::string first_word(const std::string& out) { return out.substr(0, out.find(' ')); }
+std::string first_word(const std::string& out) {
+    return out.substr(0, out.find(' '));
+}
 
 TEST(ZarlsEngineTest, WithoutAConfigurationOnlyGifAndSunRasterAreTried) {
     LISTER_RUN lister;
@@ -23,7 +25,8 @@ TEST(ZarlsEngineTest, WithoutAConfigurationOnlyGifAndSunRasterAreTried) {
     lister.write("b.xyz", sun_raster());
     lister.write("c.bmp", "BM" + std::string(12, '\0') + "\x28" + std::string(60, '\0'));
     const RUN_RESULT result = lister.run({"-v"});
-    EXPECT_EQ(result.err, std::string(no_config_warning) + "ERROR: file ./c.bmp is of unknown format\n");
+    EXPECT_EQ(result.err,
+              std::string(no_config_warning) + "ERROR: file ./c.bmp is of unknown format\n");
     ASSERT_EQ(result.status, 0);
     const std::size_t second = result.out.find('\n') + 1;
     EXPECT_EQ(first_word(result.out), "GIF89A");

@@ -27,7 +27,7 @@ inline std::string gif_bytes(const char* version, std::uint16_t width, std::uint
 
 // A test directory holding the files, and a separate home for the configuration.
 class LISTER_RUN {
-public:
+  public:
     // An empty home means no configuration anywhere zarls looks.
     explicit LISTER_RUN(const std::string& config = "") {
         if (!config.empty()) home_.write("ZARLS.CFG", config);
@@ -43,7 +43,7 @@ public:
         return run_program(program_path("zarls"), args, options);
     }
 
-private:
+  private:
     TEMP_DIR dir_;
     TEMP_DIR home_;
 };

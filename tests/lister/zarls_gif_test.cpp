@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string blanks(int n) { return std::string(n, ' '); }
+std::string blanks(int n) {
+    return std::string(n, ' ');
+}
 
 struct GIF_CASE {
     const char* what;
@@ -20,21 +22,23 @@ struct GIF_CASE {
 TEST(ZarlsGifTest, ListingLines) {
     const GIF_CASE cases[] = {
         {"87a 640x480 with a 256-colour table at 40 % of the raw size",
-         gif_bytes("87a", 640, 480, 0xF7, 0, 122880 - 14), "GIF87A   -G   122880  640 x  480 @ 256   C~40 ", 21},
-        {"87a never shows the sort bit",
-         gif_bytes("87a", 16, 16, 0x8B, 0, 1000), "GIF87A   -G     1014   16 x   16 @ 16    C~792", 21},
-        {"89a without a global table, aspect 49",
-         gif_bytes("89a", 10, 10, 0x00, 49), "GIF89A   ---      14   10 x   10 @ ---   C~--  AS49/64", 13},
+         gif_bytes("87a", 640, 480, 0xF7, 0, 122880 - 14),
+         "GIF87A   -G   122880  640 x  480 @ 256   C~40 ", 21},
+        {"87a never shows the sort bit", gif_bytes("87a", 16, 16, 0x8B, 0, 1000),
+         "GIF87A   -G     1014   16 x   16 @ 16    C~792", 21},
+        {"89a without a global table, aspect 49", gif_bytes("89a", 10, 10, 0x00, 49),
+         "GIF89A   ---      14   10 x   10 @ ---   C~--  AS49/64", 13},
         {"89a aspect 5 keeps a leading zero, sort bit shown",
-         gif_bytes("89a", 100, 50, 0x88, 5, 611), "GIF89A   -GS     625  100 x   50 @ 2     C~100 AS05/64", 13},
-        {"89a aspect 0",
-         gif_bytes("89a", 8, 8, 0x80, 0), "GIF89A   -G-      14    8 x    8 @ 2     C~175 ASnone ", 13},
-        {"no trailer at the end",
-         gif_bytes("87a", 8, 8, 0x80, 0, 0, 'x'), "GIF87A   EG       14    8 x    8 @ 2     C~175", 21},
-        {"raw size 0: no figure",
-         gif_bytes("89a", 4, 1, 0x80, 0), "GIF89A   -G-      14    4 x    1 @ 2     C~--  ASnone ", 13},
-        {"huge screen: the figure does not wrap",
-         gif_bytes("87a", 65535, 65535, 0x87, 0), "GIF87A   -G       14 65535 x 65535 @ 256   C~0  ", 21},
+         gif_bytes("89a", 100, 50, 0x88, 5, 611),
+         "GIF89A   -GS     625  100 x   50 @ 2     C~100 AS05/64", 13},
+        {"89a aspect 0", gif_bytes("89a", 8, 8, 0x80, 0),
+         "GIF89A   -G-      14    8 x    8 @ 2     C~175 ASnone ", 13},
+        {"no trailer at the end", gif_bytes("87a", 8, 8, 0x80, 0, 0, 'x'),
+         "GIF87A   EG       14    8 x    8 @ 2     C~175", 21},
+        {"raw size 0: no figure", gif_bytes("89a", 4, 1, 0x80, 0),
+         "GIF89A   -G-      14    4 x    1 @ 2     C~--  ASnone ", 13},
+        {"huge screen: the figure does not wrap", gif_bytes("87a", 65535, 65535, 0x87, 0),
+         "GIF87A   -G       14 65535 x 65535 @ 256   C~0  ", 21},
     };
     for (const GIF_CASE& c : cases) {
         LISTER_RUN lister(gif_config);
@@ -81,8 +85,10 @@ TEST(ZarlsGifTest, TypeFilterAndSearch) {
     lister.write("a87.gif", gif_bytes("87a", 640, 480, 0x87, 0));
     lister.write("b89.gif", gif_bytes("89a", 320, 200, 0x83, 0));
     lister.write("c.txt", "not an image\n");
-    const std::string a87 = "GIF87A   -G       14  640 x  480 @ 256   C~0  " + blanks(21) + "a87.gif     \n";
-    const std::string b89 = "GIF89A   -G-      14  320 x  200 @ 16    C~0   ASnone " + blanks(13) + "b89.gif     \n";
+    const std::string a87 =
+        "GIF87A   -G       14  640 x  480 @ 256   C~0  " + blanks(21) + "a87.gif     \n";
+    const std::string b89 =
+        "GIF89A   -G-      14  320 x  200 @ 16    C~0   ASnone " + blanks(13) + "b89.gif     \n";
     struct CASE {
         std::vector<std::string> args;
         std::string out;
@@ -115,17 +121,17 @@ TEST(ZarlsGifTest, TypeFilterAndSearch) {
 
 TEST(ZarlsGifTest, FileFailuresAreReportedAndTheRunGoesOn) {
     LISTER_RUN lister(gif_config);
-    lister.write("a.gif", "GIF8");                 // signature cut short
-    lister.write("b.gif", "GIF89a\x01\x00");        // screen descriptor cut short
-    lister.write("c.gif", "GIF90a and more");       // not a GIF at all
+    lister.write("a.gif", "GIF8");             // signature cut short
+    lister.write("b.gif", "GIF89a\x01\x00");   // screen descriptor cut short
+    lister.write("c.gif", "GIF90a and more");  // not a GIF at all
     lister.write("d.gif", gif_bytes("87a", 8, 8, 0x80, 0));
     const RUN_RESULT result = lister.run({"-v"});
     EXPECT_EQ(result.err,
               "\nERROR: Error accessing file. File ./a.gif\n"
               "\nERROR: Unexpected End of File File ./b.gif\n"
               "ERROR: file ./c.gif is of unknown format\n");
-    EXPECT_EQ(result.out, "GIF87A   -G       14    8 x    8 @ 2     C~175" + blanks(21) +
-                              "d.gif       \n");
+    EXPECT_EQ(result.out,
+              "GIF87A   -G       14    8 x    8 @ 2     C~175" + blanks(21) + "d.gif       \n");
     EXPECT_EQ(result.status, 0);
 }
 
@@ -137,8 +143,9 @@ TEST(ZarlsGifTest, FileOf2GiBIsRefusedNotWrapped) {
     if (error) GTEST_SKIP() << "no sparse file here: " << error.message();
     const RUN_RESULT result = lister.run({});
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              "\nERROR: Error determining size of ./big.gif: Value too large for defined data type\n");
+    EXPECT_EQ(
+        result.err,
+        "\nERROR: Error determining size of ./big.gif: Value too large for defined data type\n");
     EXPECT_EQ(result.status, 0);
 }
 

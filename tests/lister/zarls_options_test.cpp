@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <sstream>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "zarls_fixture.h"
 
@@ -53,17 +52,18 @@ TEST(ZarlsOptionsTest, UsageScreen) {
               std::string::npos)
         << "no key is waited for without a terminal";
     EXPECT_NE(out.find(usage_names), std::string::npos);
-    EXPECT_TRUE(out.ends_with("     -#           VERSION: Prints version information on internal "
-                              "modules.\n\n   Options are case insensitive, and may not be "
-                              "combined.\n"));
+    EXPECT_TRUE(
+        out.ends_with("     -#           VERSION: Prints version information on internal "
+                      "modules.\n\n   Options are case insensitive, and may not be "
+                      "combined.\n"));
 }
 
 TEST(ZarlsOptionsTest, UsageForBadOptionsAndBadSearches) {
     LISTER_RUN lister;
     lister.write("a.gif", gif_bytes("87a", 8, 8, 0x80, 0));
     const std::vector<std::vector<std::string>> cases = {
-        {"-"}, {"-x"}, {"a.gif", "-x"}, {"-x", "-#"}, {"-s"}, {"-sC = 256"},
-        {"-sW}=640", "-q"}, {"-s()"},
+        {"-"},  {"-x"},        {"a.gif", "-x"},    {"-x", "-#"},
+        {"-s"}, {"-sC = 256"}, {"-sW}=640", "-q"}, {"-s()"},
     };
     for (const auto& args : cases) {
         EXPECT_TRUE(is_usage(lister.run(args))) << args[0] << " " << args.back();
@@ -131,12 +131,8 @@ TEST(ZarlsOptionsTest, VerboseAndFrontEndFlags) {
     // With a search, front-end mode goes through the listing engine, where the
     // verbose flag shows: -f inverts it.
     const CASE cases[] = {
-        {{"-vf"}, unknown},
-        {{"-V"}, unknown},
-        {{"-f", "-sW}0"}, unknown},
-        {{"-f", "-v", "-sW}0"}, ""},
-        {{"-v", "-f", "-sW}0"}, ""},
-        {{"-sW}0"}, ""},
+        {{"-vf"}, unknown},          {{"-V"}, unknown},           {{"-f", "-sW}0"}, unknown},
+        {{"-f", "-v", "-sW}0"}, ""}, {{"-v", "-f", "-sW}0"}, ""}, {{"-sW}0"}, ""},
     };
     for (const CASE& c : cases) {
         const RUN_RESULT result = lister.run(c.args);
