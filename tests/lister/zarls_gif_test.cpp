@@ -150,3 +150,14 @@ TEST(ZarlsGifTest, FileOf2GiBIsRefusedNotWrapped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZarlsGifTest, SearchCountsColoursOfAnAbsentGlobalTable) {
+    LISTER_RUN lister(gif_config);
+    lister.write("a.gif", gif_bytes("89a", 8, 8, 0x02, 0));  // no table, size bits 2 + 1
+    EXPECT_EQ(lister.run({"-f", "-sC=8"}).out, "./a.gif\n");
+    EXPECT_EQ(lister.run({"-f", "-sC=2"}).out, "");
+}
+
+}  // namespace
