@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -106,11 +107,30 @@ void drop_temp() {
     forget_temp();
 }
 
+// A link is followed, so that the picture it names is stripped and the link
+// stays a link; see decisions: picscrub-links.
+std::string replaced_file(const char* path) {
+    struct stat info;
+    if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+        char* resolved = realpath(path, nullptr);
+        if (resolved != nullptr) {
+            std::string target = resolved;
+            std::free(resolved);
+            return target;
+        }
+    }
+    return path;
+}
+
 class RECOPY {
   public:
     RECOPY(const char* path, std::uint32_t size, const FILE_META& meta,
            const STRIP_SETTINGS& settings)
-        : path_(path), size_(size), meta_(meta), settings_(settings) {}
+        : path_(path),
+          target_(replaced_file(path)),
+          size_(size),
+          meta_(meta),
+          settings_(settings) {}
     ~RECOPY() {
         if (buffer_ != fallback_buffer) delete[] buffer_;
         if (meta_fd_ >= 0) close(meta_fd_);
@@ -125,6 +145,7 @@ class RECOPY {
     int fail_copy(STATUS status);
 
     const char* path_;
+    std::string target_;  // the file that is replaced: path, or what its link points to
     std::uint32_t size_;
     const FILE_META& meta_;
     const STRIP_SETTINGS& settings_;
@@ -141,7 +162,7 @@ int RECOPY::open_output() {
         // Only in this mode may the disk share become the sole copy of the data;
         // see decisions: picscrub-keep-disk.
         mf_keep_disk = 1;
-        if (unlink(path_) != 0) {
+        if (unlink(target_.c_str()) != 0) {
             std::fputs("   FATAL ERROR: Cannot remove original file.\n", settings_.err);
             mf_keep_disk = 0;
             mf_close();
@@ -149,7 +170,7 @@ int RECOPY::open_output() {
         }
         STATUS failure = 0;
         int error = 0;
-        output_ = create_output(path_, &meta_fd_, &failure, &error);
+        output_ = create_output(target_.c_str(), &meta_fd_, &failure, &error);
         if (output_ == nullptr) {
             report(failure);
             mf_close();
@@ -159,7 +180,7 @@ int RECOPY::open_output() {
     }
     // A failed query (-1) compares as the largest unsigned value, so it never
     // stops the recopy.
-    if (static_cast<std::uint32_t>(depend_disk_free(path_)) < size_) {
+    if (static_cast<std::uint32_t>(depend_disk_free(target_.c_str())) < size_) {
         std::fputs("   ERROR: Insufficient space on disk for recopy. Try using -o\n",
                    settings_.err);
         mf_close();
@@ -169,7 +190,7 @@ int RECOPY::open_output() {
     // meantime moves on to the next one.
     STATUS failure = FB_NOT_FOUND;
     for (std::uint32_t attempt = 0; attempt < counter_limit; ++attempt) {
-        const char* name = strip_temp_name(path_);
+        const char* name = strip_temp_name(target_.c_str());
         if (name == nullptr) break;
         temp_ = name;
         int error = 0;
@@ -251,7 +272,7 @@ int RECOPY::run() {
         // One atomic rename replaces the old file: the path holds either the
         // complete old file or the complete new one; see decisions:
         // picscrub-safe-recopy.
-        if (std::rename(temp_.c_str(), path_) != 0) {
+        if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
             forget_temp();
             std::fprintf(settings_.err, "   FATAL ERROR: Cannot move %s to %s.\n", temp_.c_str(),
                          path_);

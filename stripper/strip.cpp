@@ -1,6 +1,9 @@
 #include "stripper/strip.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstring>
@@ -122,8 +125,25 @@ bool REBUILD::say(const char* format, ...) {
     return true;
 }
 
+// Opens path for binary reading if it is a regular file. Opening does not
+// wait (a FIFO would block until a writer came) and a device or FIFO is
+// refused; see decisions: picscrub-regular-files.
+std::FILE* open_regular(const char* path) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(fd, "rb");
+    if (stream == nullptr) close(fd);
+    return stream;
+}
+
 int REBUILD::open_input() {
-    stream_ = std::fopen(path_, "rb");
+    stream_ = open_regular(path_);
     if (stream_ == nullptr) {
         std::fprintf(err_, "ERROR: Cannot open file %s\n", path_);
         return STRIP_ERROR;

@@ -438,6 +438,28 @@ TEST_F(Picscrub, UsageScreenForNoTargetsAndUnknownOptions) {
     EXPECT_EQ(batch.status, 3);
 }
 
+TEST_F(Picscrub, OnlyRegularFilesAreOpenedAndLinksAreFollowed) {
+    ASSERT_EQ(mkfifo(dir_.file("pipe.gif").c_str(), 0600), 0);
+    RUN_RESULT special = run({"pipe.gif", "/dev/null"});
+    EXPECT_EQ(special.out,
+              "\nProcessing pipe.gif...\nERROR: Cannot open file pipe.gif\n"
+              "\nProcessing /dev/null...\nERROR: Cannot open file /dev/null\n");
+    EXPECT_EQ(special.status, 3);
+    EXPECT_FALSE(special.timed_out);
+
+    std::filesystem::create_directory(dir_.file("pics"));
+    std::filesystem::create_symlink("pics/real.gif", dir_.file("link.gif"));
+    for (const char* mode : {"-f", "-o"}) {
+        put("pics/real.gif", clean89a() + "junk");
+        RUN_RESULT linked = run({mode, "link.gif"});
+        EXPECT_EQ(linked.status, 0) << mode << linked.out;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir_.file("link.gif"))) << mode;
+        expect_metadata_kept("pics/real.gif", true);
+        EXPECT_EQ(read_file(dir_.file("pics/real.gif")), clean89a()) << mode;
+        EXPECT_EQ(listing("pics"), std::vector<std::string>{"real.gif"}) << mode;
+    }
+}
+
 TEST_F(Picscrub, FilesOfTwoGibibytesAreRefused) {
     std::string path = put("big.gif", clean89a());
     ASSERT_EQ(truncate(path.c_str(), 0x80000000LL), 0);
