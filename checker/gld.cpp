@@ -61,7 +61,9 @@ DECODER decoder;
 // count of colours referenced are taken from its first entries after each call,
 // so each code costs one store here instead of a test and a count.
 std::uint8_t seen_codes[GLD_TABLE_ENTRIES];
-std::uint8_t color_mask[256];  // 1 for the indices up to the largest colour index
+// 1 for the codes that count as colours: roots (single-pixel codes) up to the
+// largest colour index. See decisions: GLD colours referenced are roots.
+std::uint8_t color_mask[256];
 
 void publish_stats() {
     gld_stats.codes = decoder.hot.codes;
@@ -199,7 +201,6 @@ STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t h
     decoder.holding_size = holding_size;
     color_bits = std::clamp(color_bits, 0, 8);
     decoder.largest_color = (1u << color_bits) - 1;
-    for (std::uint32_t index = 0; index < 256; ++index) color_mask[index] = index <= decoder.largest_color;
 
     // Sizes outside 2..11 would address codes past the 4096 entries or never
     // widen the code; such a stream fails at its first sub-block.
@@ -207,6 +208,9 @@ STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t h
     if (min_code_size < 2 || min_code_size > 11) return 0;
 
     const std::uint32_t roots = 1u << min_code_size;
+    for (std::uint32_t index = 0; index < 256; ++index) {
+        color_mask[index] = index <= decoder.largest_color && index < roots;
+    }
     for (std::uint32_t root = 0; root < roots; ++root) {
         table[root].length = 1;
         table[root].first = static_cast<std::uint8_t>(root);

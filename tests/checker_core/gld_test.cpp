@@ -131,6 +131,17 @@ TEST(Gld, ClearOneOneEnd) {
     EXPECT_FALSE(gld_stats.referenced[0]);
 }
 
+TEST(Gld, OnlySinglePixelCodesCountAsColours) {
+    // A 256-colour table with code size 2: code 6 stands for two pixels, not for colour 6.
+    GLD_MEMORY memory;
+    EXPECT_EQ(decode_codes(2, 8, {{4, 3}, {1, 3}, {1, 3}, {6, 3}, {3, 4}, {5, 4}}, memory), GLD_END);
+    EXPECT_EQ(gld_stats.pixels, 5u);
+    EXPECT_EQ(gld_stats.colors_referenced, 2);
+    EXPECT_TRUE(gld_stats.referenced[1]);
+    EXPECT_TRUE(gld_stats.referenced[3]);
+    EXPECT_FALSE(gld_stats.referenced[6]);
+}
+
 struct STREAM_CASE {
     const char* what;
     int min_code_size;
