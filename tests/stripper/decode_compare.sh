@@ -6,6 +6,7 @@
 # Exits 77 (skipped) when ImageMagick is absent.
 set -u
 picscrub=${1:?usage: decode_compare.sh PICSCRUB}
+picscrub=$(cd "$(dirname "$picscrub")" && pwd)/$(basename "$picscrub")
 
 magick=""
 for candidate in /usr/bin/convert-im6.q16 /usr/bin/convert; do
@@ -35,7 +36,7 @@ if command -v pgmramp >/dev/null && command -v pamtogif >/dev/null; then
     pgmramp -lr 61 23 2>/dev/null | pamtogif >netpbm.gif 2>/dev/null
 fi
 if command -v gifsicle >/dev/null; then
-    gifsicle -O2 --colors 8 animated.gif >optimised.gif
+    gifsicle -O2 --colors 8 animated.gif >optimised.gif 2>/dev/null
 fi
 
 frames() { "$magick" "$1" -coalesce rgba:- 2>/dev/null | md5sum; }
@@ -66,11 +67,13 @@ for picture in *.gif; do
     # A forced rebuild of the clean file, lenient so that no field changes,
     # gives back the very same bytes.
     cp "$picture" "forced-$picture"
-    "$picscrub" -f -n "forced-$picture" >/dev/null
-    if cmp -s "$picture" "forced-$picture"; then
+    report=$("$picscrub" -f -n "forced-$picture")
+    status=$?
+    if [ $status -eq 0 ] && [[ $report == *"Bytes removed:      0"* ]] &&
+        cmp -s "$picture" "forced-$picture"; then
         check "$picture forced" ok
     else
-        check "$picture forced" bad
+        check "$picture forced (status $status)" bad
     fi
     rm -f "junk-$picture" "forced-$picture"
 done
