@@ -76,18 +76,13 @@ bool header_space(int c) {
 }
 
 // The configuration is read as text: a carriage return before a newline is
-// dropped, and one character can be stepped back.
+// dropped, so that a list ends at the line's end in files from DOS.
 class CONFIG_READER {
   public:
     explicit CONFIG_READER(std::FILE* file) : file_(file) {}
 
     int get() {
-        if (pushed_ != none) {
-            const int c = pushed_;
-            pushed_ = none;
-            return c;
-        }
-        int c = std::getc(file_);
+        const int c = std::getc(file_);
         if (c == '\r') {
             const int next = std::getc(file_);
             if (next == '\n') return next;
@@ -95,13 +90,10 @@ class CONFIG_READER {
         }
         return c;
     }
-    void unget(int c) { pushed_ = c; }
     bool failed() const { return std::ferror(file_) != 0; }
 
   private:
-    static constexpr int none = -2;
     std::FILE* file_;
-    int pushed_ = none;
 };
 
 // Tokens keep the C-string meaning they had in the file's working buffer: a
