@@ -391,6 +391,43 @@ TEST_F(Picscrub, EveryStorageTierCarriesTheRebuiltFile) {
     EXPECT_TRUE(read_file(dir_.file("a.gif")) == clean + "tail");
 }
 
+// The file buffers get half of what the near heap has beyond 8 KB, and at
+// least 4 KB each.
+TEST_F(Picscrub, NearHeapMustLeaveRoomForFileBuffers) {
+    put("a.gif", clean89a() + "x");
+    for (const char* near : {"near=8191", "near=16383"}) {
+        RUN_OPTIONS options;
+        options.env["PICSCRUB_MEMORY"] = near;
+        RUN_RESULT result = run({"a.gif"}, options);
+        EXPECT_EQ(result.out, "ERROR: out of memory.\n") << near;
+        EXPECT_EQ(result.status, 3) << near;
+    }
+    RUN_OPTIONS enough;
+    enough.env["PICSCRUB_MEMORY"] = "near=16384";
+    EXPECT_EQ(run({"a.gif"}, enough).status, 0);
+    EXPECT_EQ(read_file(dir_.file("a.gif")), clean89a());
+}
+
+// Reaching the file size limit is the critical error: the program ends at once
+// with status 0, the old file complete and no scratch or temporary file left.
+TEST_F(Picscrub, FileSizeLimitEndsTheRunWithoutLeftovers) {
+    const std::string clean = large_gif();
+    for (const char* storage : {"-x", "-s"}) {
+        put("a.gif", clean + "tail");
+        RUN_OPTIONS options;
+        options.cwd = dir_.path();
+        options.unset_env.push_back("PICSCRUB_MEMORY");
+        RUN_RESULT result = run_program(
+            "/bin/bash",
+            {"-c", "ulimit -f 50 && exec \"$0\" \"$1\" a.gif", program_path("picscrub"), storage},
+            options);
+        EXPECT_EQ(result.status, 0) << storage;
+        EXPECT_EQ(result.err, "") << storage;
+        EXPECT_EQ(listing(), std::vector<std::string>{"a.gif"}) << storage;
+        EXPECT_TRUE(read_file(dir_.file("a.gif")) == clean + "tail") << storage;
+    }
+}
+
 TEST_F(Picscrub, MalformedMemoryDescriptionStopsTheProgram) {
     put("a.gif", clean89a());
     RUN_OPTIONS options;
