@@ -1,9 +1,11 @@
 #include "lister/options.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "lister/comsrch.h"
@@ -102,5 +104,12 @@ std::int16_t lister_settle_width(std::int16_t requested, int columns) {
 void lister_exit(int status) {
     type_filter.clear();
     fm_free_config();
+    // A listing lost on a full disk must not end as a success. See decisions:
+    // output that cannot be written.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno;
+        std::fprintf(stderr, "\nERROR: Error writing output: %s\n", std::strerror(error));
+        status = 3;
+    }
     std::exit(status);
 }

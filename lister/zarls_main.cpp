@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     switch (lister_scan_options(argc, argv, &has_target)) {
         case SCAN_RESULT::VERSION:
             print_version();
-            return 0;
+            lister_exit(0);
         case SCAN_RESULT::USAGE:
             lister_usage();
         case SCAN_RESULT::RUN:

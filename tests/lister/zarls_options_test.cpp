@@ -173,3 +173,21 @@ TEST(ZarlsOptionsTest, WildcardsAndDirectories) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZarlsOptionsTest, OutputThatCannotBeWrittenIsNoSuccess) {
+    LISTER_RUN lister(gif_config);
+    lister.write("a.gif", gif_bytes("87a", 8, 8, 0x80, 0));
+    for (const char* options : {"", "-#"}) {
+        RUN_OPTIONS run;
+        run.cwd = lister.dir().path();
+        const std::string command = "'" + program_path("zarls") + "' " + options + " >/dev/full";
+        const RUN_RESULT result = run_program("/bin/sh", {"-c", command}, run);
+        EXPECT_EQ(result.err, "\nERROR: Error writing output: No space left on device\n")
+            << options;
+        EXPECT_EQ(result.status, 3) << options;
+    }
+}
+
+}  // namespace
