@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <new>
 
 const MODULE_BANNER gld_banner = ZARVEL_BANNER("GLD Gif LZW Decompressor module 1.0");
@@ -188,6 +187,7 @@ STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t h
     decoder = DECODER{};
     gld_stats = GLD_STATS{};
     std::memset(seen_codes, 0, sizeof seen_codes);
+    std::memset(color_mask, 0, sizeof color_mask);
     // A refused start leaves nothing to decode with. See decisions: GLD start failures.
     if (memory == nullptr || reinterpret_cast<std::uintptr_t>(memory) % alignof(GLD_ENTRY) != 0) {
         return GLD_BUG;
