@@ -1,0 +1,311 @@
+// Every fixture kind and every sample, cut short, with bytes changed and with
+// bytes slipped in between blocks, through all three programs: none may crash,
+// hang, trip a sanitizer or leave an exit status outside its documented set,
+// and picscrub must leave each file either as it was or as a complete GIF.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gif_builder.h"
+#include "gif_walk.h"
+#include "run_program.h"
+#include "spawn.h"
+
+namespace {
+
+struct FIXTURE {
+    std::string name;  // the extension tells zarls which reader to try first
+    std::string bytes;
+};
+
+struct MUTANT {
+    std::string label;
+    std::string bytes;
+};
+
+constexpr int zarls_max_status = 3;
+constexpr int picscrub_max_status = 3;
+constexpr int picprobe_max_status = 5;
+constexpr int run_timeout_seconds = 10;
+
+std::vector<std::uint8_t> ramp(std::size_t count, int modulo) {
+    std::vector<std::uint8_t> values(count);
+    for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % modulo);
+    return values;
+}
+
+std::vector<FIXTURE> builder_fixtures() {
+    std::vector<FIXTURE> fixtures;
+    fixtures.push_back({"b_plain87.gif", GifBuilder::start("GIF87a").simple_image(4, 4).trailer().bytes()});
+    fixtures.push_back({"b_extensions89.gif",
+                        GifBuilder::start()
+                            .gce(0x05, 10, 1)
+                            .comment("damaged files must not hurt")
+                            .netscape_loop(0)
+                            .application("ZARVELTS", "1.0", std::string(300, 'a'))
+                            .plain_text(0, 0, 32, 8, 8, 8, 1, 0, "text")
+                            .simple_image(8, 8)
+                            .extension(0x42).sub_blocks({"odd", "label"})
+                            .trailer()
+                            .bytes()});
+    fixtures.push_back({"b_local_interlaced.gif",
+                        GifBuilder()
+                            .signature("GIF89a").screen(16, 16, 0x00)
+                            .image(0, 0, 16, 16, 0xC2).local_table(8)
+                            .pixels(3, ramp(256, 8))
+                            .trailer()
+                            .bytes()});
+    GifBuilder animation = GifBuilder::start().netscape_loop(3);
+    for (int frame = 0; frame < 3; ++frame) {
+        animation.gce(0x08, 5, 0).image(static_cast<std::uint16_t>(frame), 0, 4, 4, 0x80).local_table(4)
+            .pixels(2, ramp(16, 4));
+    }
+    fixtures.push_back({"b_animation.gif", animation.trailer().bytes()});
+    fixtures.push_back({"b_junk_between_after.gif",
+                        GifBuilder::start()
+                            .junk("xx\x01")
+                            .comment("c")
+                            .junk(std::string(40, '\xEE'))
+                            .simple_image(4, 4)
+                            .trailer()
+                            .junk("trailing junk after the trailer")
+                            .bytes()});
+    fixtures.push_back({"b_leading_junk.gif",
+                        GifBuilder().junk(std::string(128, 'M')).signature("GIF89a")
+                            .screen(4, 4, 0x91).global_table(4).simple_image(4, 4).trailer().bytes()});
+    fixtures.push_back({"b_large_table.gif",
+                        GifBuilder()
+                            .signature("GIF87a").screen(64, 64, 0xF7, 3, 49).global_table(256)
+                            .image(0, 0, 64, 64, 0x00).pixels(8, ramp(64 * 64, 256))
+                            .trailer()
+                            .bytes()});
+    // Codes without a clear code or an end code, a code size beyond the table,
+    // and an image larger than the screen.
+    fixtures.push_back({"b_odd_lzw.gif",
+                        GifBuilder::start()
+                            .image(2, 2, 40, 3, 0x00).pixels(2, ramp(120, 4), {false, false})
+                            .image(0, 0, 4, 4, 0x00).pixels(7, ramp(16, 128))
+                            .trailer()
+                            .bytes()});
+    return fixtures;
+}
+
+std::vector<FIXTURE> sample_fixtures() {
+    std::vector<FIXTURE> fixtures;
+    for (const auto& entry : std::filesystem::directory_iterator(ZARVEL_SAMPLES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".md" || extension == ".txt" || extension == ".sh") continue;
+        fixtures.push_back({"s_" + name, read_file(entry.path().string())});
+    }
+    std::sort(fixtures.begin(), fixtures.end(), [](const FIXTURE& a, const FIXTURE& b) { return a.name < b.name; });
+    return fixtures;
+}
+
+std::vector<FIXTURE> all_fixtures() {
+    std::vector<FIXTURE> fixtures = builder_fixtures();
+    for (auto& sample : sample_fixtures()) fixtures.push_back(std::move(sample));
+    return fixtures;
+}
+
+bool is_gif_fixture(const FIXTURE& fixture) {
+    return fixture.name.size() > 4 && fixture.name.compare(fixture.name.size() - 4, 4, ".gif") == 0;
+}
+
+std::string extension_of(const std::string& name) {
+    return name.substr(name.rfind('.'));
+}
+
+// Damaged copies: cut at every block boundary and at random points, one byte
+// changed at every boundary and at random points, and a few bytes put in at
+// every block start. The seed is fixed so that a failure can be replayed.
+std::vector<MUTANT> damaged_copies(const FIXTURE& fixture, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    const std::string& bytes = fixture.bytes;
+    const std::size_t size = bytes.size();
+    std::vector<MUTANT> mutants;
+    const GIF_WALK walk = walk_gif(bytes);
+
+    auto cut = [&](std::size_t at, const char* kind) {
+        mutants.push_back({std::string(kind) + " cut at " + std::to_string(at), bytes.substr(0, at)});
+    };
+    auto change = [&](std::size_t at, const char* kind) {
+        std::string copy = bytes;
+        const auto flip = static_cast<unsigned char>(1 + random() % 255);
+        copy[at] = static_cast<char>(static_cast<unsigned char>(copy[at]) ^ flip);
+        mutants.push_back({std::string(kind) + " byte " + std::to_string(at) + " xor " + std::to_string(flip),
+                           copy});
+    };
+    auto insert = [&](std::size_t at) {
+        static const char likely[] = {'!', ',', ';', '\0', '\xFF', '\x01'};
+        std::string extra;
+        const std::size_t count = 1 + random() % 3;
+        for (std::size_t i = 0; i < count; ++i) {
+            extra += random() % 2 ? likely[random() % sizeof likely] : static_cast<char>(random() % 256);
+        }
+        std::string copy = bytes;
+        copy.insert(at, extra);
+        mutants.push_back({std::to_string(count) + " bytes inserted at " + std::to_string(at), copy});
+    };
+
+    cut(0, "empty:");
+    for (std::size_t at : walk.boundaries) cut(at, "boundary");
+    for (int i = 0; i < 8; ++i) cut(1 + random() % (size - 1), "random");
+    for (std::size_t at : walk.boundaries) change(at, "boundary");
+    const int random_changes = walk.boundaries.empty() ? 24 : 12;
+    for (int i = 0; i < random_changes; ++i) change(random() % size, "random");
+    for (std::size_t at : walk.block_starts) insert(at);
+    if (walk.block_starts.empty()) {
+        for (int i = 0; i < 8; ++i) insert(random() % size);
+    }
+    return mutants;
+}
+
+std::string describe(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& label) {
+    std::string text = program;
+    for (const auto& arg : args) text += " " + arg;
+    return text + " on " + label;
+}
+
+// The faults every run is checked for; false (after reporting) when one shows.
+bool ran_soundly(const SPAWN_RESULT& run, int max_status, const std::string& what) {
+    bool sound = true;
+    if (run.timed_out) {
+        ADD_FAILURE() << "hang: " << what;
+        sound = false;
+    } else if (run.status >= 128) {
+        ADD_FAILURE() << "killed by signal " << run.status - 128 << ": " << what;
+        sound = false;
+    } else if (run.status < 0 || run.status > max_status) {
+        ADD_FAILURE() << "exit status " << run.status << " outside 0.." << max_status << ": " << what;
+        sound = false;
+    }
+    if (has_sanitizer_report(run.err) || has_sanitizer_report(run.out)) {
+        ADD_FAILURE() << "sanitizer report: " << what << "\n" << run.err;
+        sound = false;
+    }
+    return sound;
+}
+
+SPAWN_RESULT run_in(const std::string& dir, const std::string& program, const std::vector<std::string>& args) {
+    SPAWN_OPTIONS options;
+    options.cwd = dir;
+    options.timeout_seconds = run_timeout_seconds;
+    return spawn_program(program_path(program), args, options);
+}
+
+// picscrub's promise for one file: as it was, or a complete GIF no larger than
+// before, and nothing else left in the directory.
+void expect_file_kept_or_rebuilt(const TEMP_DIR& dir, const std::string& name, const std::string& before,
+                                 const SPAWN_RESULT& run, const std::string& what) {
+    const std::vector<std::string> names = directory_names(dir.path());
+    EXPECT_EQ(names, std::vector<std::string>{name}) << "left behind or lost by " << what;
+    const std::string after = read_file(dir.file(name));
+    if (after == before) return;
+    EXPECT_EQ(run.status, 0) << "changed the file but failed: " << what;
+    EXPECT_TRUE(walk_gif(after).complete && after.size() <= before.size() && after.compare(0, 4, "GIF8") == 0)
+        << "left a file that is neither the original nor a complete GIF (" << after.size() << " bytes): " << what;
+}
+
+class DamagedFiles : public ::testing::TestWithParam<FIXTURE> {};
+
+TEST_P(DamagedFiles, ListerSurvivesEveryCopyInOneRun) {
+    const FIXTURE& fixture = GetParam();
+    const std::vector<MUTANT> mutants = damaged_copies(fixture, 20261212u);
+    TEMP_DIR dir;
+    dir.write("ZARLS.CFG", read_file(ZARVEL_LISTER_CFG));
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < mutants.size(); ++i) {
+        names.push_back("d" + std::to_string(1000 + i) + extension_of(fixture.name));
+        dir.write(names.back(), mutants[i].bytes);
+    }
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-v"}}) {
+        const SPAWN_RESULT run = run_in(dir.path(), "zarls", args);
+        if (ran_soundly(run, zarls_max_status, describe("zarls", args, fixture.name + " copies"))) {
+            EXPECT_EQ(run.status, 0);
+            continue;
+        }
+        // Name the copy that did it.
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::vector<std::string> one = args;
+            one.push_back(names[i]);
+            ran_soundly(run_in(dir.path(), "zarls", one), zarls_max_status,
+                        describe("zarls", one, fixture.name + ": " + mutants[i].label));
+        }
+    }
+}
+
+TEST_P(DamagedFiles, GifToolsSurviveEveryCopy) {
+    const FIXTURE& fixture = GetParam();
+    const std::vector<MUTANT> mutants = damaged_copies(fixture, 20261212u);
+    if (!is_gif_fixture(fixture)) {
+        // Not a GIF: every copy is refused at the signature, so one run per
+        // program over all copies is enough.
+        TEMP_DIR dir;
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < mutants.size(); ++i) {
+            names.push_back("d" + std::to_string(1000 + i) + extension_of(fixture.name));
+            dir.write(names.back(), mutants[i].bytes);
+        }
+        std::vector<std::string> verbose = {"-v", "-c", "-d2"};
+        verbose.insert(verbose.end(), names.begin(), names.end());
+        ran_soundly(run_in(dir.path(), "picprobe", verbose), picprobe_max_status, "picprobe -v on " + fixture.name);
+        ran_soundly(run_in(dir.path(), "picprobe", names), picprobe_max_status, "picprobe on " + fixture.name);
+        ran_soundly(run_in(dir.path(), "picscrub", names), picscrub_max_status, "picscrub on " + fixture.name);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(read_file(dir.file(names[i])), mutants[i].bytes) << "picscrub changed " << mutants[i].label;
+        }
+        EXPECT_EQ(directory_names(dir.path()).size(), names.size()) << "picscrub left files behind";
+        return;
+    }
+
+    const std::vector<std::vector<std::string>> strip_options = {{}, {"-f"}, {"-m"}, {"-n", "-f", "-s"}};
+    const std::string name = "damaged.gif";
+    for (std::size_t i = 0; i < mutants.size(); ++i) {
+        const MUTANT& mutant = mutants[i];
+        const std::string label = fixture.name + ": " + mutant.label;
+        TEMP_DIR dir;
+        dir.write(name, mutant.bytes);
+
+        std::vector<std::string> verbose = {"-v", "-c", "-d2"};
+        if (i % 2) verbose.push_back("-h");
+        verbose.push_back(name);
+        ran_soundly(run_in(dir.path(), "picprobe", verbose), picprobe_max_status, describe("picprobe", verbose, label));
+        ran_soundly(run_in(dir.path(), "picprobe", {name}), picprobe_max_status, describe("picprobe", {name}, label));
+
+        std::vector<std::string> args = strip_options[i % strip_options.size()];
+        args.push_back(name);
+        const SPAWN_RESULT run = run_in(dir.path(), "picscrub", args);
+        const std::string what = describe("picscrub", args, label);
+        ran_soundly(run, picscrub_max_status, what);
+        expect_file_kept_or_rebuilt(dir, name, mutant.bytes, run, what);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedFiles, ::testing::ValuesIn(all_fixtures()),
+                         [](const ::testing::TestParamInfo<FIXTURE>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
+
+// The walk that judges picscrub's output must itself tell a complete stream
+// from a cut or padded one.
+TEST(GifWalk, TellsCompleteStreamsFromDamagedOnes) {
+    const std::string sound = GifBuilder::start().comment("x").simple_image(4, 4).trailer().bytes();
+    EXPECT_TRUE(walk_gif(sound).complete);
+    EXPECT_FALSE(walk_gif(sound.substr(0, sound.size() - 1)).complete);
+    EXPECT_FALSE(walk_gif(sound + "j").complete);
+    EXPECT_FALSE(walk_gif("GIF89a").complete);
+    EXPECT_EQ(walk_gif(sound).block_starts.size(), 3u);
+}
+
+}  // namespace
