@@ -301,6 +301,28 @@ TEST_F(Picscrub, TargetsFromStandardInputReplaceTheCommandLine) {
     EXPECT_EQ(empty.status, 3);
 }
 
+// The temporary names live only for a moment; the system calls show them.
+TEST_F(Picscrub, TwoFilesTakeTemporaryNamesZeroAndOne) {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not available";
+    put("a.gif", clean89a() + "x");
+    put("b.gif", clean89a() + "y");
+    RUN_OPTIONS options;
+    options.cwd = dir_.path();
+    options.unset_env.push_back("PICSCRUB_MEMORY");
+    RUN_RESULT result =
+        run_program("/usr/bin/strace",
+                    {"-qq", "-e", "trace=rename,renameat,renameat2", "-o", dir_.file("trace"),
+                     program_path("picscrub"), "a.gif", "b.gif"},
+                    options);
+    if (result.status != 0) GTEST_SKIP() << "cannot trace here: " << result.err;
+    std::string trace = read_file(dir_.file("trace"));
+    std::size_t first = trace.find("\"$$$00000.$$$\", \"a.gif\"");
+    std::size_t second = trace.find("\"$$$00001.$$$\", \"b.gif\"");
+    EXPECT_NE(first, std::string::npos) << trace;
+    EXPECT_NE(second, std::string::npos) << trace;
+    EXPECT_LT(first, second);
+}
+
 TEST_F(Picscrub, StorageMaskMustKeepOneTier) {
     const std::string message =
         "ERROR: Cannot process files unless some form of temporary storage is\n"
