@@ -306,8 +306,10 @@ const char* strip_temp_name(const char* path) {
         std::uint32_t value = temp_counter;
         temp_counter = (temp_counter + 1) % counter_limit;
         if (value == counter_limit - 1) continue;
-        std::snprintf(temp_name, sizeof temp_name, "%s$$$%05lX.$$$", directory.c_str(),
-                      static_cast<unsigned long>(value));
+        int length = std::snprintf(temp_name, sizeof temp_name, "%s$$$%05lX.$$$", directory.c_str(),
+                                   static_cast<unsigned long>(value));
+        // A cut name would be some other file's name.
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof temp_name) return nullptr;
         if (!name_exists(temp_name)) return temp_name;
     }
     return nullptr;
