@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,7 +168,12 @@ bool scan_options(int argc, char** argv) {
                 remove_storage(MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS);
                 break;
             case 't':
-                settings.disk_directory = std::string(arg + 2);
+                try {
+                    settings.disk_directory = std::string(arg + 2);
+                } catch (const std::bad_alloc&) {
+                    std::fputs("ERROR: Out of memory.\n", stderr);
+                    finish(3);
+                }
                 break;
             case 'x':
                 remove_storage(MF_USE_XMS);
@@ -226,9 +232,14 @@ int main(int argc, char** argv) {
     if (console_in) {
         targets.assign(argv, argv + argc);
     } else {
-        targets = stdinarg_load(stdin);
-        if (targets.empty()) targets.emplace_back();
-        targets[0] = argv[0];
+        try {
+            targets = stdinarg_load(stdin);
+            if (targets.empty()) targets.emplace_back();
+            targets[0] = argv[0];
+        } catch (const std::bad_alloc&) {
+            std::fputs("ERROR: Out of memory.\n", settings.err);
+            finish(3);
+        }
     }
 
     // No file processed leaves no file status to pass on; see decisions:
@@ -246,7 +257,14 @@ int main(int argc, char** argv) {
             std::fprintf(settings.err, "WARNING: No files matching %s found.\n", target.c_str());
             continue;
         }
-        if (!settings.disk_directory) settings.disk_directory = directory_of(names->front());
+        if (!settings.disk_directory) {
+            try {
+                settings.disk_directory = directory_of(names->front());
+            } catch (const std::bad_alloc&) {
+                std::fputs("ERROR: Out of memory.\n", settings.err);
+                continue;
+            }
+        }
         for (const std::string& name : *names) {
             std::fprintf(settings.out, "\nProcessing %s...\n", name.c_str());
             last_status = strip_file(name.c_str(), settings);
