@@ -74,7 +74,8 @@ void publish_stats() {
         flags[index] = seen_codes[index] & color_mask[index];
         referenced += flags[index];
     }
-    for (std::size_t index = 0; index < 256; ++index) gld_stats.referenced[index] = flags[index] != 0;
+    for (std::size_t index = 0; index < 256; ++index)
+        gld_stats.referenced[index] = flags[index] != 0;
     gld_stats.colors_referenced = static_cast<std::uint16_t>(referenced);
 }
 
@@ -84,7 +85,8 @@ void reset(HOT_STATE& h) {
     // codes stay cheap.
     const std::uint32_t first_free = (1u << (decoder.initial_width - 1)) + 2;
     if (h.next_free > first_free) {
-        std::memset(static_cast<void*>(h.table + first_free), 0, (h.next_free - first_free) * sizeof(GLD_ENTRY));
+        std::memset(static_cast<void*>(h.table + first_free), 0,
+                    (h.next_free - first_free) * sizeof(GLD_ENTRY));
     }
     h.width = decoder.initial_width;
     h.width_limit = 1u << h.width;
@@ -100,16 +102,16 @@ inline STATUS step(HOT_STATE& h, std::uint32_t code) {
     std::int32_t length = h.table[code].length;
     if (length < 0) [[unlikely]] {
         switch (length) {
-        case LENGTH_CLEAR:
-            ++gld_stats.clears;
-            reset(h);
-            return GLD_CLEARED;
-        case LENGTH_END:
-            return GLD_END;
-        case LENGTH_FORBIDDEN:
-            return GLD_BAD_CODE;
-        default:
-            return GLD_STRING_TOO_LONG;
+            case LENGTH_CLEAR:
+                ++gld_stats.clears;
+                reset(h);
+                return GLD_CLEARED;
+            case LENGTH_END:
+                return GLD_END;
+            case LENGTH_FORBIDDEN:
+                return GLD_BAD_CODE;
+            default:
+                return GLD_STRING_TOO_LONG;
         }
     }
     seen_codes[code] = 1;
@@ -122,7 +124,8 @@ inline STATUS step(HOT_STATE& h, std::uint32_t code) {
         }
         const std::int32_t added_length = h.previous_length + 1;
         h.table[added].length = static_cast<std::int16_t>(added_length);
-        if (added_length > 32767) [[unlikely]] return GLD_STRING_TOO_LONG;
+        if (added_length > 32767) [[unlikely]]
+            return GLD_STRING_TOO_LONG;
         // A code equal to the entry just made gets its length in time.
         length = added == code ? added_length : length;
     }
@@ -263,4 +266,6 @@ STATUS gld_decode(std::size_t length, const std::uint8_t* bytes, std::int32_t* o
 
 void no_progress() {}
 
-const char* gld_message(STATUS code) { return status_lookup(MODULE_GLD, gld_messages, code); }
+const char* gld_message(STATUS code) {
+    return status_lookup(MODULE_GLD, gld_messages, code);
+}

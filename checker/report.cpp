@@ -47,7 +47,9 @@ constexpr int CTRL_C = 3;
 constexpr int shown_from_level[] = {2, 1, 0, 0};
 constexpr int stops_from_level[] = {99, 2, 1, 0};
 
-bool valid_kind(int kind) { return kind >= 0 && kind < BLOCK_KINDS; }
+bool valid_kind(int kind) {
+    return kind >= 0 && kind < BLOCK_KINDS;
+}
 
 std::int64_t count_newlines(const char* text, std::size_t n) {
     return std::count(text, text + n, '\n');
@@ -83,7 +85,9 @@ int page_vprintf(std::FILE* stream, const char* format, std::va_list args) {
 
 }  // namespace
 
-void check_state_reset() { check_state = CHECK_FILE_STATE{}; }
+void check_state_reset() {
+    check_state = CHECK_FILE_STATE{};
+}
 
 bool finding_shown(FINDING category) {
     return check_settings.display_level >= shown_from_level[category];
@@ -139,7 +143,9 @@ std::int32_t page_length_for_rows(int rows) {
     return length < 23 || length > 58 ? 23 : length;
 }
 
-void page_setup() { check_settings.page_length = page_length_for_rows(platform_console_rows()); }
+void page_setup() {
+    check_settings.page_length = page_length_for_rows(platform_console_rows());
+}
 
 void dump_hex(const std::uint8_t* bytes, std::size_t n) {
     std::FILE* out = check_settings.out_stream;
@@ -181,7 +187,7 @@ int check_block_order(BLOCK_KIND kind) {
         check_state.previous_block = kind;
         return 0;
     }
-    page_printf(check_settings.out_stream, "ANOMALY: a %s cannot follow a %s\n", block_kind_name(kind),
-                block_kind_name(previous));
+    page_printf(check_settings.out_stream, "ANOMALY: a %s cannot follow a %s\n",
+                block_kind_name(kind), block_kind_name(previous));
     return 1;
 }

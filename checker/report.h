@@ -47,7 +47,7 @@ struct CHECK_FILE_STATE {
     int global_bits = 0;                     // bits per index of the global table, 0 without one
     std::uint16_t screen_width = 0;
     std::uint16_t screen_height = 0;
-    int transparency_index = -1;             // announced by a GCE and not yet consumed; -1 none
+    int transparency_index = -1;               // announced by a GCE and not yet consumed; -1 none
     BLOCK_KIND previous_block = BLOCK_SCREEN;  // last block accepted by check_block_order
 };
 

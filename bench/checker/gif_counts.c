@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage* image = &gif->SavedImages[i];
         const long pixels = (long)image->ImageDesc.Width * image->ImageDesc.Height;
-        const ColorMapObject* map = image->ImageDesc.ColorMap ? image->ImageDesc.ColorMap : gif->SColorMap;
+        const ColorMapObject* map =
+            image->ImageDesc.ColorMap ? image->ImageDesc.ColorMap : gif->SColorMap;
         const int entries = map ? map->ColorCount : 256;
         char used[256] = {0};
         int distinct = 0;

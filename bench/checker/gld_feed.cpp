@@ -19,7 +19,9 @@ struct READER {
     void skip(std::size_t n) { at += n; }
 };
 
-std::size_t table_bytes(int packed) { return packed & 0x80 ? 3u << ((packed & 7) + 1) : 0; }
+std::size_t table_bytes(int packed) {
+    return packed & 0x80 ? 3u << ((packed & 7) + 1) : 0;
+}
 
 }  // namespace
 
@@ -60,8 +62,8 @@ int main(int argc, char** argv) {
             bool decoding = true;
             for (int n; in.ok() && (n = in.byte()) != 0;) {
                 if (in.at + static_cast<std::size_t>(n) > in.data.size()) return 1;
-                if (decoding && gld_decode(static_cast<std::size_t>(n), &in.data[in.at], nullptr, nullptr,
-                                           no_progress) != 0) {
+                if (decoding && gld_decode(static_cast<std::size_t>(n), &in.data[in.at], nullptr,
+                                           nullptr, no_progress) != 0) {
                     decoding = false;
                 }
                 in.skip(static_cast<std::size_t>(n));

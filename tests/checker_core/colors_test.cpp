@@ -1,9 +1,9 @@
+#include "checker/colors.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "checker/colors.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ TEST(Colors, AllColoursOfAFullTableAndWrappingSums) {
     ASSERT_GE(h, 0);
     // 256 distinct triples whose sums cover every bucket, some above 255.
     for (int i = 0; i < 256; ++i) {
-        const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(i), 255, static_cast<std::uint8_t>(255 - i)};
+        const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(i), 255,
+                                     static_cast<std::uint8_t>(255 - i)};
         ASSERT_EQ(colors_enter(h, rgb), 0);
         ASSERT_EQ(colors_enter(h, rgb), 0);
     }

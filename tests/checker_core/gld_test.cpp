@@ -1,3 +1,5 @@
+#include "checker/gld.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <set>
 #include <utility>
 #include <vector>
-
-#include "checker/gld.h"
 
 namespace {
 
@@ -94,7 +94,8 @@ ENCODED lzw_encode(const BYTES& pixels, int min_code_size, bool clear_when_full)
 // The decoder's memory, exactly as large as the image check allocates it, so
 // that a sanitizer build catches any access past it.
 struct GLD_MEMORY {
-    std::vector<std::uint16_t> block = std::vector<std::uint16_t>((GLD_TABLE_BYTES + GLD_HOLDING_BYTES) / 2);
+    std::vector<std::uint16_t> block =
+        std::vector<std::uint16_t>((GLD_TABLE_BYTES + GLD_HOLDING_BYTES) / 2);
     void* get() { return block.data(); }
 };
 
@@ -134,7 +135,8 @@ TEST(Gld, ClearOneOneEnd) {
 TEST(Gld, OnlySinglePixelCodesCountAsColours) {
     // A 256-colour table with code size 2: code 6 stands for two pixels, not for colour 6.
     GLD_MEMORY memory;
-    EXPECT_EQ(decode_codes(2, 8, {{4, 3}, {1, 3}, {1, 3}, {6, 3}, {3, 4}, {5, 4}}, memory), GLD_END);
+    EXPECT_EQ(decode_codes(2, 8, {{4, 3}, {1, 3}, {1, 3}, {6, 3}, {3, 4}, {5, 4}}, memory),
+              GLD_END);
     EXPECT_EQ(gld_stats.pixels, 5u);
     EXPECT_EQ(gld_stats.colors_referenced, 2);
     EXPECT_TRUE(gld_stats.referenced[1]);
@@ -154,20 +156,59 @@ struct STREAM_CASE {
 
 TEST(Gld, HandMadeStreams) {
     const STREAM_CASE cases[] = {
-        {"root 2 forbidden with a two-colour table", 2, 1, {{4, 3}, {0, 3}, {2, 3}}, GLD_BAD_CODE, 3, 1},
+        {"root 2 forbidden with a two-colour table",
+         2,
+         1,
+         {{4, 3}, {0, 3}, {2, 3}},
+         GLD_BAD_CODE,
+         3,
+         1},
         {"root 3 forbidden with a two-colour table", 2, 1, {{4, 3}, {3, 3}}, GLD_BAD_CODE, 2, 0},
-        {"roots 2 and 3 are pixels with four colours", 2, 2, {{4, 3}, {2, 3}, {3, 3}, {5, 3}}, GLD_END, 4, 2},
+        {"roots 2 and 3 are pixels with four colours",
+         2,
+         2,
+         {{4, 3}, {2, 3}, {3, 3}, {5, 3}},
+         GLD_END,
+         4,
+         2},
         {"code equal to the next free one", 2, 2, {{4, 3}, {1, 3}, {6, 3}, {5, 3}}, GLD_END, 4, 3},
         {"code above the next free one", 2, 2, {{4, 3}, {1, 3}, {7, 3}}, GLD_BAD_CODE, 3, 1},
-        {"chain of next-free codes grows by one", 2, 2,
-         {{4, 3}, {0, 3}, {6, 3}, {7, 3}, {8, 4}, {5, 4}}, GLD_END, 6, 1 + 2 + 3 + 4},
+        {"chain of next-free codes grows by one",
+         2,
+         2,
+         {{4, 3}, {0, 3}, {6, 3}, {7, 3}, {8, 4}, {5, 4}},
+         GLD_END,
+         6,
+         1 + 2 + 3 + 4},
         // Entries 6 and 7 fill width 3; the fourth code is read with 4 bits, not before.
-        {"width grows only after the table reaches 2^width", 2, 2,
-         {{4, 3}, {0, 3}, {0, 3}, {0, 3}, {5, 4}}, GLD_END, 5, 3},
-        {"a clear in the middle restarts the table and the width", 2, 2,
-         {{4, 3}, {0, 3}, {0, 3}, {0, 3}, {4, 4}, {1, 3}, {6, 3}, {5, 3}}, GLD_END, 8, 6},
-        {"a first code after a clear adds no entry", 2, 2, {{4, 3}, {4, 3}, {1, 3}, {6, 3}, {5, 3}}, GLD_END, 5, 3},
-        {"minimum size 11 uses 12-bit codes", 11, 8, {{2048, 12}, {300, 12}, {2049, 12}}, GLD_END, 3, 1},
+        {"width grows only after the table reaches 2^width",
+         2,
+         2,
+         {{4, 3}, {0, 3}, {0, 3}, {0, 3}, {5, 4}},
+         GLD_END,
+         5,
+         3},
+        {"a clear in the middle restarts the table and the width",
+         2,
+         2,
+         {{4, 3}, {0, 3}, {0, 3}, {0, 3}, {4, 4}, {1, 3}, {6, 3}, {5, 3}},
+         GLD_END,
+         8,
+         6},
+        {"a first code after a clear adds no entry",
+         2,
+         2,
+         {{4, 3}, {4, 3}, {1, 3}, {6, 3}, {5, 3}},
+         GLD_END,
+         5,
+         3},
+        {"minimum size 11 uses 12-bit codes",
+         11,
+         8,
+         {{2048, 12}, {300, 12}, {2049, 12}},
+         GLD_END,
+         3,
+         1},
     };
     for (const STREAM_CASE& c : cases) {
         GLD_MEMORY memory;
@@ -202,7 +243,8 @@ TEST(Gld, MinimumCodeSizesOutside2To11FailAtTheFirstSubBlock) {
         GLD_MEMORY memory;
         EXPECT_EQ(gld_init(size, 8, memory.get(), GLD_HOLDING_BYTES), 0u) << size;
         const BYTES data(255, 0xFF);
-        EXPECT_EQ(gld_decode(data.size(), data.data(), nullptr, nullptr, no_progress), GLD_BAD_CODE) << size;
+        EXPECT_EQ(gld_decode(data.size(), data.data(), nullptr, nullptr, no_progress), GLD_BAD_CODE)
+            << size;
         EXPECT_EQ(gld_code(0), GLD_BAD_CODE) << size;
     }
 }
@@ -248,14 +290,16 @@ TEST(Gld, RoundTripsOfEncodedImages) {
     for (const ROUND_TRIP_CASE& c : cases) {
         BYTES pixels(c.pixels);
         for (std::size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = c.runs && i > 0 && random() % 1000 != 0 ? pixels[i - 1]
-                                                                  : static_cast<std::uint8_t>(random() % c.palette);
+            pixels[i] = c.runs && i > 0 && random() % 1000 != 0
+                            ? pixels[i - 1]
+                            : static_cast<std::uint8_t>(random() % c.palette);
         }
         const ENCODED encoded = lzw_encode(pixels, c.min_code_size, c.clear_when_full);
         std::vector<std::size_t> sizes;
         for (int i = 0; i < 64; ++i) sizes.push_back(1 + random() % 255);
         GLD_MEMORY memory;
-        ASSERT_EQ(gld_init(c.min_code_size, c.color_bits, memory.get(), GLD_HOLDING_BYTES), 0u) << c.what;
+        ASSERT_EQ(gld_init(c.min_code_size, c.color_bits, memory.get(), GLD_HOLDING_BYTES), 0u)
+            << c.what;
         EXPECT_EQ(feed(encoded.stream, sizes), GLD_END) << c.what;
         EXPECT_EQ(gld_stats.pixels, pixels.size()) << c.what;
         EXPECT_EQ(gld_stats.codes, encoded.codes) << c.what;
@@ -283,9 +327,11 @@ TEST(Gld, RandomStreamsEndInADocumentedStatus) {
         for (int block = 0; block < 20 && status == 0; ++block) {
             BYTES data(random() % 256);
             // Mostly small values keep the stream valid for longer.
-            for (auto& b : data) b = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : random() % 3);
+            for (auto& b : data)
+                b = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : random() % 3);
             status = gld_decode(data.size(), data.data(), nullptr, nullptr, no_progress);
-            ASSERT_TRUE(status == 0 || status == GLD_END || status == GLD_BAD_CODE || status == GLD_STRING_TOO_LONG)
+            ASSERT_TRUE(status == 0 || status == GLD_END || status == GLD_BAD_CODE ||
+                        status == GLD_STRING_TOO_LONG)
                 << std::hex << status;
             ASSERT_LE(gld_stats.colors_referenced, 1u << color_bits);
         }
@@ -297,7 +343,9 @@ TEST(Gld, DataEndingBeforeTheEndCodeAsksForMore) {
     const ENCODED encoded = lzw_encode(pixels, 2, true);
     GLD_MEMORY memory;
     ASSERT_EQ(gld_init(2, 2, memory.get(), GLD_HOLDING_BYTES), 0u);
-    EXPECT_EQ(gld_decode(encoded.stream.size() - 1, encoded.stream.data(), nullptr, nullptr, no_progress), 0u);
+    EXPECT_EQ(
+        gld_decode(encoded.stream.size() - 1, encoded.stream.data(), nullptr, nullptr, no_progress),
+        0u);
     EXPECT_EQ(gld_decode(0, nullptr, nullptr, nullptr, no_progress), 0u);
 }
 

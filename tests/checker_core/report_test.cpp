@@ -1,17 +1,17 @@
+#include "checker/report.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <string>
 
-#include "checker/report.h"
-
 namespace {
 
 // Points out_stream at a temporary file for the life of the object and gives
 // back what was written; restores the settings afterwards.
 class CAPTURE {
-public:
+  public:
     CAPTURE() : saved_(check_settings), file_(std::tmpfile()) {
         check_settings.out_stream = file_;
         check_settings.err_stream = file_;
@@ -29,7 +29,7 @@ public:
         return out;
     }
 
-private:
+  private:
     CHECK_SETTINGS saved_;
     std::FILE* file_;
 };
@@ -50,11 +50,15 @@ TEST(DumpHex, CharactersAndHexEightPerLine) {
     } cases[] = {
         {"blank, space and DEL shown as blanks", {0x41, 0x20, 0x7F}, "A 41      20      7F    \n"},
         {"nothing for no bytes", {}, ""},
-        {"a full line ends once", {'0', '1', '2', '3', '4', '5', '6', '7'},
+        {"a full line ends once",
+         {'0', '1', '2', '3', '4', '5', '6', '7'},
          "0 30    1 31    2 32    3 33    4 34    5 35    6 36    7 37    \n"},
-        {"a ninth byte opens a second line", {'!', '"', '#', '$', '%', '&', '\'', '(', 0xFF},
+        {"a ninth byte opens a second line",
+         {'!', '"', '#', '$', '%', '&', '\'', '(', 0xFF},
          "! 21    \" 22    # 23    $ 24    % 25    & 26    ' 27    ( 28    \n  FF    \n"},
-        {"control bytes and 0x21, 0x7E limits", {0x00, 0x21, 0x7E, 0x0A}, "  00    ! 21    ~ 7E      0A    \n"},
+        {"control bytes and 0x21, 0x7E limits",
+         {0x00, 0x21, 0x7E, 0x0A},
+         "  00    ! 21    ~ 7E      0A    \n"},
     };
     for (const auto& c : cases) {
         CAPTURE capture;
@@ -66,7 +70,8 @@ TEST(DumpHex, CharactersAndHexEightPerLine) {
 TEST(DumpColors, FiveTriplesPerLine) {
     std::uint8_t table[3 * 6];
     for (int i = 0; i < 18; ++i) table[i] = static_cast<std::uint8_t>(i * 15);
-    const std::string five = "   000/015/030   045/060/075   090/105/120   135/150/165   180/195/210\n";
+    const std::string five =
+        "   000/015/030   045/060/075   090/105/120   135/150/165   180/195/210\n";
     {
         CAPTURE capture;
         dump_colors(table, 5);
@@ -160,7 +165,7 @@ TEST(Findings, DisplayAndExitLevels) {
 }
 
 TEST(Paging, PageLengthFromTheTerminalRows) {
-    const std::pair<int, int> cases[] = {{-1, 23}, {0, 23}, {24, 23}, {25, 23}, {26, 24},
+    const std::pair<int, int> cases[] = {{-1, 23}, {0, 23},  {24, 23}, {25, 23}, {26, 24},
                                          {50, 48}, {60, 58}, {61, 23}, {500, 23}};
     for (const auto& [rows, length] : cases) EXPECT_EQ(page_length_for_rows(rows), length) << rows;
 }
@@ -181,8 +186,9 @@ TEST(Paging, PausesOnTheConsoleWhenThePageIsFull) {
     page_putc('x', check_settings.out_stream);
     for (int i = 0; i < 4; ++i) page_putc('\n', check_settings.out_stream);
     EXPECT_EQ(keys_pressed, 3);
-    EXPECT_EQ(capture.text(), "line 0\nline 1\nline 2\nline 3\n---more---" + erase + "a\nb\nc\nd\ne\n---more---" +
-                                  erase + "x\n\n\n\n---more---" + erase);
+    EXPECT_EQ(capture.text(), "line 0\nline 1\nline 2\nline 3\n---more---" + erase +
+                                  "a\nb\nc\nd\ne\n---more---" + erase + "x\n\n\n\n---more---" +
+                                  erase);
     page_wait_key = nullptr;
 }
 
