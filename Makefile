@@ -1,0 +1,34 @@
+# Convenience wrapper around CMake for packagers:
+#   make && make install PREFIX=/usr DESTDIR=/tmp/stage
+#   make uninstall DESTDIR=/tmp/stage   (removes what the last install wrote)
+PREFIX ?= /usr/local
+DESTDIR ?=
+BUILD ?= build
+CMAKE ?= cmake
+JOBS ?= 2
+
+.PHONY: all install uninstall test clean
+
+# The install target needs only the three programs, not the whole tree.
+CONFIGURE = $(CMAKE) -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" \
+	-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON $(CMAKE_ARGS)
+
+all:
+	$(CONFIGURE)
+	$(CMAKE) --build $(BUILD) --target zarls picscrub picprobe -j$(JOBS)
+
+# Through the generated install target, which records what it wrote in
+# $(BUILD)/install_manifest.txt for uninstall.
+install: all
+	DESTDIR="$(DESTDIR)" $(CMAKE) --build $(BUILD) --target install
+
+uninstall:
+	DESTDIR="$(DESTDIR)" $(CMAKE) -P $(BUILD)/zarvel_uninstall.cmake
+
+test:
+	$(CONFIGURE)
+	$(CMAKE) --build $(BUILD) -j$(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure
+
+clean:
+	$(CMAKE) --build $(BUILD) --target clean
