@@ -205,6 +205,34 @@ TEST_F(Picscrub, StrictModeClearsForbiddenFields) {
     }
 }
 
+// GIF89a allows the sort flags and the aspect byte; the reserved bits of an
+// image descriptor are cleared without a message and do not count as a change.
+TEST_F(Picscrub, FieldsTheVersionAllowsAreKept) {
+    const std::string allowed = header("89a", 2, 1, 0x99, 3, 49) + table(4) +
+                                descriptor(0, 0, 2, 1, 0xA0) + table(2) + pixels() + trailer();
+    put("a.gif", allowed);
+    RUN_RESULT forced = run({"-f", "a.gif"});
+    EXPECT_EQ(forced.out,
+              "\nProcessing a.gif...\n"
+              "GIF89A  GSA      47      2 x     1 @   4   a.gif\n"
+              "   LSS  (  0,  0)      2 x     1 @   2       2BY     1BL\n"
+              "   GIF Terminator\n"
+              "   New size:     47   Bytes removed:      0\n"
+              "Recopying... done.\n");
+    EXPECT_EQ(read_file(dir_.file("a.gif")), allowed);
+
+    const std::string reserved =
+        header("89a", 2, 1, 0x91) + table(4) + descriptor(0, 0, 2, 1, 0x18) + pixels() + trailer();
+    put("a.gif", reserved);
+    RUN_RESULT left_alone = run({"a.gif"});
+    EXPECT_NE(left_alone.out.find("   No work to be done. File unchanged.\n"), std::string::npos);
+    EXPECT_EQ(read_file(dir_.file("a.gif")), reserved);
+    RUN_RESULT rebuilt = run({"-f", "a.gif"});
+    EXPECT_EQ(
+        read_file(dir_.file("a.gif")),
+        header("89a", 2, 1, 0x91) + table(4) + descriptor(0, 0, 2, 1, 0x00) + pixels() + trailer());
+}
+
 TEST_F(Picscrub, TruncatedFilesEndWithStatusTwoAndStayUntouched) {
     const std::string clean = clean89a();
     const std::size_t image_at = clean.find(',');
