@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* time_program = "/usr/bin/time";
+
 std::string temp_output() {
     char name[] = "/tmp/zarvel-spawn-XXXXXX";
     int fd = mkstemp(name);
@@ -31,6 +33,8 @@ SPAWN_RESULT spawn_program(const std::string& path, const std::vector<std::strin
                            const SPAWN_OPTIONS& options) {
     const std::string out_path = temp_output();
     const std::string err_path = temp_output();
+    const bool timed = options.measure_rss && access(time_program, X_OK) == 0;
+    const std::string rss_path = timed ? temp_output() : std::string();
     const auto start = std::chrono::steady_clock::now();
 
     pid_t child = fork();
@@ -56,11 +60,12 @@ SPAWN_RESULT spawn_program(const std::string& path, const std::vector<std::strin
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        std::vector<const char*> argv;
+        if (timed) argv.insert(argv.end(), {time_program, "-f", "%M", "-o", rss_path.c_str()});
+        argv.push_back(path.c_str());
+        for (const auto& arg : args) argv.push_back(arg.c_str());
         argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
+        execv(argv[0], const_cast<char* const*>(argv.data()));
         _exit(127);
     }
 
@@ -91,7 +96,14 @@ SPAWN_RESULT spawn_program(const std::string& path, const std::vector<std::strin
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
     else if (WIFSIGNALED(wait_status)) result.status = 128 + WTERMSIG(wait_status);
-    result.peak_rss_kb = usage.ru_maxrss;
+    (void)usage;
+    if (timed) {
+        // The last line is the figure; a line before it may say how the child ended.
+        const std::string text = read_file(rss_path);
+        const std::size_t line = text.find_last_of('\n', text.size() > 1 ? text.size() - 2 : 0);
+        result.peak_rss_kb = std::atol(text.c_str() + (line == std::string::npos ? 0 : line + 1));
+        unlink(rss_path.c_str());
+    }
     result.out = read_file(out_path);
     result.err = read_file(err_path);
     unlink(out_path.c_str());

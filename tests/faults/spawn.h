@@ -13,6 +13,9 @@ struct SPAWN_OPTIONS {
     int signal = 0;                   // sent after signal_delay_us when not 0
     long signal_delay_us = 0;
     int timeout_seconds = 20;         // then SIGKILL, and timed_out is set
+    // Measure the peak memory through /usr/bin/time when it is there: the
+    // child's own figure would include the test process it was forked from.
+    bool measure_rss = false;
 };
 
 struct SPAWN_RESULT {
@@ -21,7 +24,7 @@ struct SPAWN_RESULT {
     bool signal_sent = false;  // false when the child had ended before the delay ran out
     std::string out;
     std::string err;
-    long peak_rss_kb = 0;
+    long peak_rss_kb = 0;    // with measure_rss; 0 when it could not be measured
     double seconds = 0;      // wall time, for calibrating delays only
 };
 
