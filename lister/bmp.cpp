@@ -187,7 +187,8 @@ const char* bmp_message(STATUS code) {
 }
 
 std::uint32_t bmp_colors(const BMP_INFO& info) {
-    const auto depth = static_cast<std::uint16_t>(info.planes * info.bits);
+    // Both fields are 16-bit; their product wraps as it did on the 16-bit machine.
+    const auto depth = static_cast<std::uint16_t>(std::uint32_t{info.planes} * info.bits);
     const bool names_colors = info.id == WIN3BMP || info.id == OS2BMP20;
     if (names_colors && info.extra != nullptr && depth != 24 && info.extra->colors_used != 0) {
         return info.extra->colors_used;

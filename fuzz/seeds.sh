@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Collects the seed corpus of every fuzz target into BUILD_DIR/seeds/<target>:
+# the sample pictures, the GIF files that make_seeds builds, the default
+# configuration and a few expressions, patterns and target lists. Inputs of the
+# targets that take an option byte get it in front (see each target's source).
+#   fuzz/seeds.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-${FUZZ_BUILD_DIR:-$root/build-fuzz}}
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds"/{picprobe,picscrub,lister,config,comsrch,match,stdinarg} "$seeds/gif"
+
+"$build/bin/make_seeds" "$seeds/gif"
+cp "$root"/samples/*.gif "$seeds/gif/"
+
+# prefixed BYTE SOURCE DEST: DEST is the byte followed by SOURCE.
+prefixed() {
+    { printf "\\x$1"; cat "$2"; } >"$3"
+}
+
+for gif in "$seeds"/gif/*.gif; do
+    base=$(basename "$gif" .gif)
+    prefixed 00 "$gif" "$seeds/picprobe/$base"
+    prefixed 07 "$gif" "$seeds/picprobe/$base-verbose"
+    prefixed 00 "$gif" "$seeds/picscrub/$base"
+    prefixed 25 "$gif" "$seeds/picscrub/$base-force-tiers"
+    prefixed 00 "$gif" "$seeds/lister/$base"
+done
+
+# The lister's row of each sample, by extension, in identification order.
+row_of() {
+    case "${1##*.}" in
+        gif) echo 00 ;; img) echo 01 ;; jpg) echo 02 ;; ras) echo 03 ;; tga) echo 04 ;;
+        pbm) echo 05 ;; pgm) echo 06 ;; ppm) echo 07 ;; xbm) echo 08 ;; bmp) echo 09 ;;
+        pcx) echo 0a ;; *) echo "" ;;
+    esac
+}
+for sample in "$root"/samples/*; do
+    row=$(row_of "$sample")
+    [ -n "$row" ] || continue
+    base=$(basename "$sample")
+    prefixed "$row" "$sample" "$seeds/lister/$base"
+    prefixed 4b "$sample" "$seeds/lister/$base-engine"
+done
+
+cp "$root/lister/ZARLS.CFG" "$seeds/config/default"
+printf 'GIF gif,GIF\nNOSUCH x\nBMP bmp, \n  dib\nPCX toolong,,\n# note\nTARGA' >"$seeds/config/odd"
+
+n=0
+for expression in '(W}=640+H}=480),(GIF+C=256)' 'GIF89A' 'WIN3BMP+C{=16' 'F}0,(H=W)' \
+    '((((H=1))))' 'PBM_RAW,PPM_NORM' '12345678901234{=F' 'c=256' 'H}'; do
+    printf '%s' "$expression" >"$seeds/comsrch/$((n += 1))"
+done
+
+n=0
+for pair in 'PIC0[1-5].GIF|PIC03.GIF' '*.*|A.B' 'A*B*C|AXBXC' '[!A-Z]?\*|1Q*' '[^]]*|X]' \
+    '*[0-9]*[0-9]|PIC12' 'ABC|ABC'; do
+    pattern=${pair%%|*}
+    name=${pair#*|}
+    { printf "\\x$(printf %02x "${#pattern}")"; printf '%s%s' "$pattern" "$name"; } \
+        >"$seeds/match/$((n += 1))"
+done
+
+printf 'a.gif\nb.gif\r\n\n  c d.gif\n' >"$seeds/stdinarg/lines"
+printf 'no-newline-at-end' >"$seeds/stdinarg/open"
+
+for target in "$seeds"/*/; do
+    echo "$(basename "$target"): $(ls "$target" | wc -l) seeds"
+done

@@ -1,0 +1,57 @@
+// The lister's configuration loader, then the registry it builds and the
+// tokenizer of the text-headed formats over the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz_support.h"
+#include "lister/fm.h"
+#include "lister/format_row.h"
+
+namespace {
+
+constexpr const char* SAMPLE_NAMES[] = {"a.gif", "B.PCX", "c.d.ras", "noext", "x.", ".dat", "long.jpeg"};
+
+void walk_registry() {
+    for (const FORMAT_ROW* row : format_steps) {
+        if (row == nullptr) continue;
+        const char* const* list = fm_extensions(row->type_name);
+        if (list == nullptr) continue;
+        std::size_t count = 0;
+        for (const char* const* entry = list; *entry != nullptr; ++entry) {
+            if (**entry == '\0') fuzz_fail("an empty extension entered the registry");
+            if (++count > 1u << 20) fuzz_fail("an extension list without its end");
+        }
+        for (const char* name : SAMPLE_NAMES) {
+            fm_extension_short_match(name, list);
+            fm_extension_exact_match(name, list);
+        }
+    }
+}
+
+void walk_tokens(const std::string& name) {
+    std::FILE* stream = std::fopen(name.c_str(), "rb");
+    if (stream == nullptr) return;
+    while (fm_next_token(stream)) {
+    }
+    std::rewind(stream);
+    while (fm_skip_line(stream) == 0) {
+    }
+    std::fclose(stream);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string name = fuzz_write_file("ZARLS.CFG", data, size);
+    fm_free_config();
+    const STATUS status = fm_load_config("", name.c_str(), nullptr);
+    if (status != 0 && status != FM_CONFIG_READ_ERROR && status != FM_NOMEM) {
+        fuzz_fail("fm_load_config returned an undocumented status");
+    }
+    walk_registry();
+    fm_free_config();
+    walk_tokens(name);
+    return 0;
+}

@@ -1,0 +1,110 @@
+// The lister's identification, header reading, search values and listing line
+// of every format family, with the listing thrown away.
+//
+// Input: one selector byte, then the file.
+//   selector % 12 below 11: that format row alone (identify, read, search
+//   values, search, line); 11: the whole per-file engine, every row asked in
+//   order under a configuration that gives them all the file's extension.
+//   selector bit 7 widens the listing to 132 columns; in the engine case bit 4
+//   adds verbose, bit 5 front-end mode and bit 6 the search.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "common/fb.h"
+#include "fuzz_support.h"
+#include "lister/comsrch.h"
+#include "lister/engine.h"
+#include "lister/fm.h"
+#include "lister/format_row.h"
+#include "lister/options.h"
+
+namespace {
+
+constexpr const char* const EXTENSIONS[] = {"dat", nullptr};
+
+// Every operator, keyword and a few format names, so that each search value
+// is read at least once.
+constexpr const char SEARCH[] = "(W}=640+H{=480),(GIF+C=256),(F{100000+C}2),PCX,(BMP+W=H)";
+
+void start_once() {
+    static const bool started = [] {
+        fuzz_silence_stdout();
+        if (fb_init(2, 512) != 0) fuzz_fail("fb_init failed");
+        if (!comsrch_check(SEARCH)) fuzz_fail("the fixed search does not parse");
+        std::string config;
+        for (const FORMAT_ROW* row : format_steps) {
+            if (row != nullptr) config += std::string(row->type_name) + " dat\n";
+        }
+        const std::string name = fuzz_write_file(
+            "ZARLS.CFG", reinterpret_cast<const std::uint8_t*>(config.data()), config.size());
+        if (fm_load_config("", name.c_str(), nullptr) != 0) fuzz_fail("cannot load the configuration");
+        return true;
+    }();
+    (void)started;
+}
+
+struct CLOSE_FILE {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FILE_OWNER = std::unique_ptr<std::FILE, CLOSE_FILE>;
+
+void list_with_row(const FORMAT_ROW& row, const char* name) {
+    FORMAT_ID id = 0;
+    if (row.identify(name, &id, EXTENSIONS) != 0 || id == 0) return;
+    std::unique_ptr<FORMAT_RECORD> record = row.make_record(id);
+    if (!record) return;
+
+    STATUS status = 0;
+    if (record->reads_through_fb()) {
+        std::FILE* stream = std::fopen(name, "rb");
+        if (stream == nullptr) return;
+        FB_HANDLE* handle = fb_attach(stream, 'r');
+        if (handle == nullptr) {
+            std::fclose(stream);
+            return;
+        }
+        status = record->read_fb(handle);
+        fb_close(handle);
+    }
+    FILE_OWNER file(std::fopen(name, "rb"));
+    if (!file) return;
+    if (!record->reads_through_fb()) status = record->read(file.get());
+    if (status != 0) return;
+
+    std::uint32_t height = 0, width = 0, colors = 0;
+    if (record->search_values(&height, &width, &colors)) {
+        comsrch_evaluate(height, width, colors, record->id(), 0, SEARCH);
+        if (comsrch_error) fuzz_fail("a valid search failed on real values");
+    }
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) return;
+    const long length = std::ftell(file.get());
+    record->print_line(file.get(), name, static_cast<std::int32_t>(length));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    start_once();
+    const std::uint8_t selector = data[0];
+    output_width = (selector & 0x80) ? 132 : 80;
+    const std::string name = fuzz_write_file("list.dat", data + 1, size - 1);
+
+    const int choice = selector % (FORMAT_STEPS + 1);
+    if (choice < FORMAT_STEPS) {
+        list_flags = LIST_STRIP_DIRS;
+        search_text = nullptr;
+        if (format_steps[choice] != nullptr) list_with_row(*format_steps[choice], name.c_str());
+    } else {
+        list_flags = LIST_STRIP_DIRS;
+        if (selector & 0x10) list_flags |= LIST_VERBOSE;
+        if (selector & 0x20) list_flags |= LIST_FRONT_END;
+        search_text = (selector & 0x40) ? SEARCH : nullptr;
+        lister_list_file(name.c_str());
+    }
+    std::fflush(stdout);
+    return 0;
+}
