@@ -1,8 +1,10 @@
 #include <bit>
+#include <cinttypes>
 #include <cstdio>
 
 #include "lister/bmp.h"
 #include "lister/disp.h"
+#include "lister/format_util.h"
 
 namespace {
 
@@ -63,16 +65,16 @@ void print_flags(const BMP_INFO& info, std::int32_t length) {
     }
 }
 
-// image size x 100 / (raw bits / 8), in unsigned 32-bit arithmetic; without a
-// raw size there is nothing to divide by. See decisions: BMP and PCX compression
-// figure without a raw size.
+// image size x 100 / (raw bits / 8); without a raw size there is nothing to
+// divide by. See decisions: BMP and PCX compression figure without a raw size,
+// and figure arithmetic.
 void print_compression(const BMP_INFO& info) {
-    const std::uint32_t raw =
-        (info.width * info.height * info.planes * std::uint32_t{info.bits}) >> 3;
-    if (raw == 0) {
-        std::printf("C~--  ");
+    const auto figure = compression_figure(
+        info.extra->image_size, raw_bits({info.width, info.height, info.planes, info.bits}));
+    if (figure) {
+        std::printf("C~%-3" PRId64 " ", *figure);
     } else {
-        std::printf("C~%-3lu ", as_ulong(info.extra->image_size * 100u / raw));
+        std::printf("C~--  ");
     }
 }
 

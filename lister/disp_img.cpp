@@ -1,3 +1,4 @@
+#include <cinttypes>
 #include <cstdio>
 
 #include "lister/disp.h"
@@ -15,14 +16,16 @@ void disp_img_line(const IMG_HEADER* header, const char* name, std::int32_t leng
     std::printf(" %4u x %4u @ ", unsigned{header->line_width}, unsigned{header->lines});
     std::printf("%-3u   ", unsigned{colors});
 
-    const std::int32_t raw =
-        wrap_mul(wrap_mul(header->line_width, header->lines), header->planes) / 8;
-    if (raw == 0) {
+    // A file shorter than its header gives a negative figure. See decisions:
+    // figure arithmetic.
+    const auto figure =
+        compression_figure(std::int64_t{length} - header_bytes,
+                           raw_bits({header->line_width, header->lines, header->planes}));
+    if (figure) {
+        std::printf("C~%-3" PRId64, *figure);
+    } else {
         // See decisions: compression figure of an empty image.
         std::printf("C~-- ");
-    } else {
-        const std::int32_t packed = wrap_mul(wrap_sub(length, header_bytes), 100);
-        std::printf("C~%-3ld", static_cast<long>(wrap_div(packed, raw)));
     }
     std::printf(" AS%3u/%-3u", unsigned{header->pixel_width}, unsigned{header->pixel_height});
     std::printf(" P%1u", unsigned{header->pattern_length});

@@ -1,3 +1,4 @@
+#include <cinttypes>
 #include <cstdio>
 
 #include "lister/disp.h"
@@ -28,14 +29,13 @@ void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length
     std::printf(" %4u x %4u", unsigned{info->width}, unsigned{info->height});
     std::printf(", %1d @%2d  ", int{info->components}, int{info->precision});
 
-    const std::int32_t bits =
-        wrap_mul(wrap_mul(wrap_mul(info->width, info->height), info->components), info->precision);
-    const std::int32_t raw = bits / 8;
-    if (raw == 0) {
+    const auto figure = compression_figure(
+        length, raw_bits({info->width, info->height, info->components, info->precision}));
+    if (figure) {
+        std::printf("C~%-3" PRId64, *figure);
+    } else {
         // See decisions: compression figure of an empty image.
         std::printf("C~-- ");
-    } else {
-        std::printf("C~%-3ld", static_cast<long>(wrap_div(wrap_mul(length, 100), raw)));
     }
     if (info->units != 0) {
         std::printf(" %3u x%3u %s", unsigned{info->x_density}, unsigned{info->y_density},

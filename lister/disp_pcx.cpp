@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 
 #include "lister/disp.h"
@@ -8,7 +10,7 @@ namespace {
 
 constexpr int compression_width = 7;
 constexpr int resolution_width = 12;
-constexpr std::uint32_t PCX_HEADER_SIZE = 128;
+constexpr std::int64_t PCX_HEADER_SIZE = 128;
 
 char palette_letter(std::uint16_t palette_info) {
     switch (palette_info) {
@@ -21,19 +23,18 @@ char palette_letter(std::uint16_t palette_info) {
     }
 }
 
-// (file length - 128) x 100 / (raw bits / 8), unsigned 32-bit, each division
-// truncating. A file shorter than its header holds no image data rather than
-// nearly 4 GB of it; without a raw size there is nothing to divide by. See
-// decisions: BMP and PCX compression figure without a raw size.
+// (file length - 128) x 100 / (raw bits / 8), each division truncating. A file
+// shorter than its header holds no image data rather than nearly 4 GB of it;
+// without a raw size there is nothing to divide by. See decisions: BMP and PCX
+// compression figure without a raw size, and figure arithmetic.
 void print_compression(const PCX_HEADER& header, std::int32_t length) {
-    const std::uint32_t raw =
-        std::uint32_t{header.width} * header.height * header.bits * header.planes / 8;
-    const auto file_length = static_cast<std::uint32_t>(length);
-    const std::uint32_t data = file_length > PCX_HEADER_SIZE ? file_length - PCX_HEADER_SIZE : 0;
-    if (raw == 0) {
-        std::printf("C~--   ");
+    const auto figure =
+        compression_figure(std::max<std::int64_t>(std::int64_t{length} - PCX_HEADER_SIZE, 0),
+                           raw_bits({header.width, header.height, header.bits, header.planes}));
+    if (figure) {
+        std::printf("C~%-3" PRId64 "  ", *figure);
     } else {
-        std::printf("C~%-3lu  ", static_cast<unsigned long>(data * 100u / raw));
+        std::printf("C~--   ");
     }
 }
 

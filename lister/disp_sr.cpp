@@ -1,3 +1,4 @@
+#include <cinttypes>
 #include <cstdio>
 
 #include "lister/disp.h"
@@ -64,12 +65,14 @@ void disp_sr_line(const SR_HEADER* header, const char* name, std::int32_t length
 
     int tail = 1;
     if (header->type == SR_BYTE_ENCODED) {
-        const std::uint32_t raw = header->width * header->height * header->depth / 8;
-        if (raw == 0) {
+        // The header's data length, not the file's, is the packed size.
+        const auto figure = compression_figure(
+            header->data_length, raw_bits({header->width, header->height, header->depth}));
+        if (figure) {
+            std::printf("C~%-3" PRId64 "  ", *figure);
+        } else {
             // See decisions: compression figure of an empty image.
             std::printf("C~--   ");
-        } else {
-            std::printf("C~%-3ld  ", as_long(header->data_length * 100u / raw));
         }
         tail += 7;
     }

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 
 #include "lister/disp.h"
@@ -71,16 +73,18 @@ void disp_tga_line(const TGA_HEADER* header, const char* name, std::int32_t leng
 
     int tail = 1;
     if (tga_packed(type)) {
-        const std::uint32_t raw =
-            std::uint32_t{header->width} * header->height * header->pixel_depth / 8;
-        if (raw == 0) {
+        // A file that ends before its ID field and colour map are over holds no
+        // image data. See decisions: figure arithmetic.
+        const std::int64_t before_data =
+            std::int64_t{18} + header->id_length + tga_map_size(header);
+        const auto figure =
+            compression_figure(std::max<std::int64_t>(length - before_data, 0),
+                               raw_bits({header->width, header->height, header->pixel_depth}));
+        if (figure) {
+            std::printf(" C~%-3" PRId64 "  ", *figure);
+        } else {
             // See decisions: compression figure of an empty image.
             std::printf(" C~--   ");
-        } else {
-            const std::uint32_t data =
-                static_cast<std::uint32_t>(length) - 18u - header->id_length - tga_map_size(header);
-            const auto figure = static_cast<std::int32_t>(data * 100u / raw);
-            std::printf(" C~%-3ld  ", static_cast<long>(figure));
         }
         tail += 8;
     }

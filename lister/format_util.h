@@ -1,10 +1,12 @@
 // Small helpers shared by the binary-headed format modules: the probe of a
 // file's first bytes that identification does, byte-order decoding, and the
-// 32-bit arithmetic of the listing figures.
+// arithmetic of the listing figures.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
 #include <span>
 
 // Outcome of reading the first bytes of a file by name.
@@ -51,11 +53,33 @@ constexpr std::int32_t wrap_sub(std::int32_t a, std::int32_t b) {
 }
 
 // Truncating signed division for a non-zero divisor; the one quotient that does
-// not fit (INT32_MIN / -1) wraps instead of trapping. See decisions: figure
-// arithmetic.
+// not fit (INT32_MIN / -1) wraps instead of trapping.
 constexpr std::int32_t wrap_div(std::int32_t a, std::int32_t b) {
     if (b == -1) return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a));
     return a / b;
+}
+
+// The size of a raw image in bits: the product of its header fields in 64 bits.
+// A product beyond 64 bits is held at the largest value, which is still far
+// above any packed size x 100, so the figure comes out 0 exactly as it should.
+// See decisions: figure arithmetic.
+constexpr std::uint64_t raw_bits(std::initializer_list<std::uint64_t> factors) {
+    std::uint64_t product = 1;
+    for (const std::uint64_t factor : factors) {
+        if (factor == 0) return 0;
+        product = product > UINT64_MAX / factor ? UINT64_MAX : product * factor;
+    }
+    return product;
+}
+
+// The compression figure, packed bytes x 100 / (bits / 8) with each division
+// truncating, exact for any header and any file below 2 GiB (|packed| < 2^40).
+// Empty when bits / 8 is 0: there is no figure then and the line prints its
+// "--" form. See decisions: figure arithmetic.
+constexpr std::optional<std::int64_t> compression_figure(std::int64_t packed, std::uint64_t bits) {
+    const std::uint64_t raw = bits / 8;
+    if (raw == 0) return std::nullopt;
+    return packed * 100 / static_cast<std::int64_t>(raw);
 }
 
 // 2 to the power bits in 32 bits: 0 when bits is negative or 32 or more.

@@ -388,3 +388,19 @@ TEST(FormatsAArithmetic, FiguresNeverTrap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormatsAArithmetic, FiguresAreExactBeyond64BitProducts) {
+    // A raw size past 64 bits is held at the top, never wrapped to a small or zero size.
+    const std::uint64_t huge = raw_bits({0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFu});
+    EXPECT_EQ(huge, UINT64_MAX);
+    EXPECT_EQ(compression_figure(0xFFFFFFFFu, huge), 0);
+    // A zero factor after the product saturated still means no raw size.
+    EXPECT_EQ(raw_bits({0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFu, 0}), 0u);
+    EXPECT_EQ(compression_figure(100, 7), std::nullopt);
+    // Signed packed sizes truncate towards zero.
+    EXPECT_EQ(compression_figure(-7, 8 * 200), -3);
+}
+
+}  // namespace
