@@ -21,8 +21,11 @@ void banner_date(const char* compiler_date, char out[12]) {
 }
 
 void banner_date_numeric(const char* compiler_date, char out[9]) {
-    char day[3] = {compiler_date[4] == ' ' ? '0' : compiler_date[4], compiler_date[5], '\0'};
-    std::snprintf(out, 9, "%02d/%s/%s", month_number(compiler_date), day, compiler_date + 9);
+    const char month = static_cast<char>('0' + month_number(compiler_date) % 10);
+    const char decade = static_cast<char>('0' + month_number(compiler_date) / 10);
+    const char numeric[9] = {decade, month, '/', compiler_date[4] == ' ' ? '0' : compiler_date[4],
+                             compiler_date[5], '/', compiler_date[9], compiler_date[10], '\0'};
+    std::memcpy(out, numeric, sizeof numeric);
 }
 
 void banner_print(std::FILE* out, const MODULE_BANNER& banner) {

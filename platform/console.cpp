@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,7 +33,9 @@ int platform_wait_key() {
         return -1;
     }
     termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Ctrl-C is read as a byte so that the terminal is restored before the
+    // program ends as an interrupted program does.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(tty, TCSANOW, &raw);
@@ -40,5 +43,6 @@ int platform_wait_key() {
     ssize_t got = read(tty, &key, 1);
     tcsetattr(tty, TCSANOW, &saved);
     close(tty);
+    if (got == 1 && key == 3) raise(SIGINT);
     return got == 1 ? key : -1;
 }

@@ -8,5 +8,6 @@ int platform_console_columns();
 int platform_console_rows();
 
 // Waits for one keystroke from the controlling terminal, without echo, and
-// returns its byte; -1 at once when there is no terminal.
+// returns its byte; -1 at once when there is no terminal. Ctrl-C restores the
+// terminal and raises SIGINT.
 int platform_wait_key();
