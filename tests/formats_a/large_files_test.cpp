@@ -3,8 +3,8 @@
 // quotient. Large files are sparse (a header, then a hole up to the length), so
 // they cost no disk space; they stay below 2 GiB, which zarls refuses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,7 @@ std::string name12(const std::string& name) {
 struct LARGE_CASE {
     const char* name;
     std::string header;
-    off_t length;  // the whole file; the bytes after the header are a hole
+    std::uintmax_t length;  // the whole file; the bytes after the header are a hole
     std::string line;
 };
 
@@ -38,7 +38,9 @@ class LargeFiguresA : public ::testing::Test {
         for (const LARGE_CASE& c : cases) {
             SCOPED_TRACE(c.name);
             const std::string path = dir.write(c.name, c.header);
-            ASSERT_EQ(::truncate(path.c_str(), c.length), 0);
+            std::error_code error;
+            std::filesystem::resize_file(path, c.length, error);
+            ASSERT_FALSE(error) << error.message();
             RUN_OPTIONS options;
             options.cwd = dir.path();
             options.unset_env = {"ZARHOME"};
@@ -46,7 +48,7 @@ class LargeFiguresA : public ::testing::Test {
             EXPECT_EQ(result.out, c.line);
             EXPECT_EQ(result.err, "");
             EXPECT_EQ(result.status, 0);
-            ::unlink(path.c_str());
+            std::filesystem::remove(path, error);
         }
     }
 

@@ -3,8 +3,8 @@
 // true quotient. Large files are sparse (a header, then a hole up to the length)
 // and stay below 2 GiB, which zarls refuses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,7 @@ std::string name_column(int tail_width, const std::string& name) {
 struct LARGE_CASE {
     const char* name;
     std::string header;
-    off_t length;  // the whole file; the bytes after the header are a hole
+    std::uintmax_t length;  // the whole file; the bytes after the header are a hole
     std::string line;
 };
 
@@ -33,7 +33,9 @@ void expect_lines(const std::vector<LARGE_CASE>& cases) {
     for (const LARGE_CASE& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.write(c.name, c.header);
-        ASSERT_EQ(::truncate(path.c_str(), c.length), 0);
+        std::error_code error;
+        std::filesystem::resize_file(path, c.length, error);
+        ASSERT_FALSE(error) << error.message();
         RUN_OPTIONS options;
         options.cwd = dir.path();
         options.unset_env = {"ZARHOME"};
@@ -41,7 +43,7 @@ void expect_lines(const std::vector<LARGE_CASE>& cases) {
         EXPECT_EQ(result.out, c.line);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 0);
-        ::unlink(path.c_str());
+        std::filesystem::remove(path, error);
     }
 }
 

@@ -135,6 +135,20 @@ TEST(ZarlsGifTest, FileFailuresAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(result.status, 0);
 }
 
+TEST(ZarlsGifTest, LargeFileFigureDoesNotWrap) {
+    // 30 MB (an animation's size): the length x 100 passes 2^31, the figure is
+    // 31457280 x 100 / 307200. The hole at the end makes the last byte 0.
+    LISTER_RUN lister(gif_config);
+    const std::string path = lister.write("big.gif", gif_bytes("87a", 640, 480, 0xF7, 0));
+    std::error_code error;
+    std::filesystem::resize_file(path, 31457280, error);
+    if (error) GTEST_SKIP() << "no sparse file here: " << error.message();
+    const RUN_RESULT result = lister.run({});
+    EXPECT_EQ(result.out,
+              "GIF87A   EG   31457280  640 x  480 @ 256   C~10240" + blanks(21) + "big.gif     \n");
+    EXPECT_EQ(result.err, "");
+}
+
 TEST(ZarlsGifTest, FileOf2GiBIsRefusedNotWrapped) {
     LISTER_RUN lister(gif_config);
     const std::string path = lister.write("big.gif", gif_bytes("87a", 8, 8, 0x80, 0));
