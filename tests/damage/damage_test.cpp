@@ -28,6 +28,11 @@ struct MUTANT {
     std::string bytes;
 };
 
+// Test names show the fixture, not its bytes.
+void PrintTo(const FIXTURE& fixture, std::ostream* out) {
+    *out << fixture.name;
+}
+
 constexpr int zarls_max_status = 3;
 constexpr int picscrub_max_status = 3;
 constexpr int picprobe_max_status = 5;

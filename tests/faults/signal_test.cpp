@@ -143,6 +143,10 @@ struct SIGNAL_CASE {
     int runs;
 };
 
+void PrintTo(const SIGNAL_CASE& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class CaughtSignals : public ::testing::TestWithParam<SIGNAL_CASE> {};
 
 // The break handler ends the run with status 0 and removes the scratch file and
@@ -209,6 +213,10 @@ struct KILL_CASE {
     int runs;
 };
 
+void PrintTo(const KILL_CASE& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class KilledRuns : public ::testing::TestWithParam<KILL_CASE> {};
 
 // SIGKILL runs no handler: a half-written scratch or recopy file may stay, but
@@ -263,5 +271,54 @@ TEST(KilledRunsOverwrite, LoseDataOnlyWithoutADiskShare) {
     std::printf("-o -s killed: 60 runs:%s\n-o killed: 30 runs:%s\n", with_disk.text().c_str(),
                 in_memory.text().c_str());
 }
+
+}  // namespace
+
+namespace {
+
+struct CREATION_CASE {
+    const char* name;
+    std::vector<std::string> options;
+    const char* created;  // the end of the new file's path at which the break comes
+    int sig;
+};
+
+void PrintTo(const CREATION_CASE& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BreakAtCreation : public ::testing::TestWithParam<CREATION_CASE> {};
+
+// The break arrives the moment the scratch or recopy file exists, before the
+// program has done anything else: the handler must still remove it, or a
+// PICSCRUB.$$$ left behind blocks every later run in that directory.
+TEST_P(BreakAtCreation, RemovesTheFileJustCreated) {
+    const CREATION_CASE& c = GetParam();
+    const PICTURE& p = picture();
+    TEMP_DIR dir;
+    dir.write(picture_name, p.original);
+    SPAWN_OPTIONS options;
+    options.cwd = dir.path();
+    options.env = {{"LD_PRELOAD", BREAK_SHIM_PATH},
+                   {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                   {"BREAK_SHIM_SUFFIX", c.created},
+                   {"BREAK_SHIM_SIGNAL", std::to_string(c.sig)}};
+    std::vector<std::string> args = c.options;
+    args.push_back(picture_name);
+    const SPAWN_RESULT run = spawn_program(program_path("picscrub"), args, options);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{picture_name});
+    EXPECT_EQ(read_file(dir.file(picture_name)), p.original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picscrub, BreakAtCreation,
+    ::testing::Values(CREATION_CASE{"ScratchFileSigterm", {"-s"}, "/PICSCRUB.$$$", SIGTERM},
+                      CREATION_CASE{"ScratchFileSigint", {"-s"}, "/PICSCRUB.$$$", SIGINT},
+                      CREATION_CASE{"ScratchFileOverwrite", {"-o", "-s"}, "/PICSCRUB.$$$", SIGHUP},
+                      CREATION_CASE{"ScratchFileDiskFull", {"-s"}, "/PICSCRUB.$$$", SIGXFSZ},
+                      CREATION_CASE{"RecopyFileSigterm", {}, "/$$$00000.$$$", SIGTERM},
+                      CREATION_CASE{"RecopyFileAfterScratchSigint", {"-s"}, "/$$$00000.$$$", SIGINT}),
+    [](const ::testing::TestParamInfo<CREATION_CASE>& info) { return std::string(info.param.name); });
 
 }  // namespace

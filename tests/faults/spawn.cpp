@@ -55,6 +55,7 @@ SPAWN_RESULT spawn_program(const std::string& path, const std::vector<std::strin
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(sig, SIG_DFL);
+        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         if (options.file_size_limit >= 0) {
             struct rlimit limit{};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);

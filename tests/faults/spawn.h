@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SPAWN_OPTIONS {
@@ -16,6 +17,7 @@ struct SPAWN_OPTIONS {
     // Measure the peak memory through /usr/bin/time when it is there: the
     // child's own figure would include the test process it was forked from.
     bool measure_rss = false;
+    std::vector<std::pair<std::string, std::string>> env;  // set in the child
 };
 
 struct SPAWN_RESULT {

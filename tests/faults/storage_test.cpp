@@ -122,6 +122,10 @@ struct FS_CASE {
     bool rebuilt;         // the path holds the new bytes afterwards (else the old ones)
 };
 
+void PrintTo(const FS_CASE& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SmallDisk : public ::testing::TestWithParam<FS_CASE> {};
 
 TEST_P(SmallDisk, RefusesBeforeWritingOrCompletes) {
@@ -181,6 +185,10 @@ struct LIMIT_CASE {
     std::vector<std::string> options;
     bool lost;  // -o without a disk share: the old file is gone and the new one cut short
 };
+
+void PrintTo(const LIMIT_CASE& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FileSizeLimit : public ::testing::TestWithParam<LIMIT_CASE> {};
 

@@ -159,6 +159,10 @@ void run_everything_on(const std::string& dir, const std::string& name) {
     }
 }
 
+void PrintTo(const HOSTILE_FILE& file, std::ostream* out) {
+    *out << file.name;
+}
+
 class HostileFiles : public ::testing::TestWithParam<HOSTILE_FILE> {};
 
 TEST_P(HostileFiles, EveryProgramFinishesInBoundedMemory) {
