@@ -1,5 +1,8 @@
 #include "platform/vm_xms.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -28,19 +31,56 @@ enum : std::uint8_t {
     XMS_UMB_BAD_SEGMENT = 0xB2,
 };
 
-// Host memory behind a block comes in chunks taken at the first write.
-constexpr std::uint32_t CHUNK_BYTES = 0x10000;
+// Moves within conventional memory go through a buffer in pieces of this size.
+constexpr std::uint32_t PIECE_BYTES = 0x10000;
+// Blocks this large ask the host for huge pages: a 20 MB block then costs ten
+// page faults instead of five thousand.
+constexpr std::size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
 // Extended memory starts above the high memory area, as lock reports it.
 constexpr std::uint32_t EXTENDED_BASE = 0x110000;
 constexpr std::uint32_t CONVENTIONAL_REACH = 0x110000;
 constexpr std::uint16_t UMB_FIRST_SEGMENT = 0xE000;
 constexpr std::uint16_t UMB_END_SEGMENT = 0xF000;
 
+struct UNMAP {
+    std::size_t bytes = 0;
+    void operator()(std::uint8_t* memory) const { munmap(memory, bytes); }
+};
+
+// The host memory behind a block: an anonymous mapping, which the host backs
+// only where it is written; the rest reads zeros.
+using HOST_MEMORY = std::unique_ptr<std::uint8_t[], UNMAP>;
+
+void* map_anonymous(std::size_t bytes) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+}
+
+HOST_MEMORY map_host_memory(std::size_t bytes) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    bytes = (bytes + page - 1) / page * page;
+    if (bytes < HUGE_PAGE_BYTES) {
+        return HOST_MEMORY(static_cast<std::uint8_t*>(map_anonymous(bytes)), UNMAP{bytes});
+    }
+    // Huge pages need a range aligned to their size: map one more huge page and
+    // give back what lies outside the aligned part.
+    auto* span = static_cast<std::uint8_t*>(map_anonymous(bytes + HUGE_PAGE_BYTES));
+    if (span == nullptr) return HOST_MEMORY(nullptr, UNMAP{});
+    const auto address = reinterpret_cast<std::uintptr_t>(span);
+    const std::size_t head = (HUGE_PAGE_BYTES - address % HUGE_PAGE_BYTES) % HUGE_PAGE_BYTES;
+    if (head != 0) munmap(span, head);
+    munmap(span + head + bytes, HUGE_PAGE_BYTES - head);
+    // Only advice: without huge pages the block works the same, a little slower.
+    (void)madvise(span + head, bytes, MADV_HUGEPAGE);
+    return HOST_MEMORY(span + head, UNMAP{bytes});
+}
+
 struct BLOCK {
     std::uint32_t start_kb = 0;
     std::uint32_t size_kb = 0;
     std::uint8_t locks = 0;
-    std::vector<std::unique_ptr<std::uint8_t[]>> chunks;
+    HOST_MEMORY memory{nullptr, UNMAP{}};
 
     std::uint32_t bytes() const { return size_kb * 1024; }
 };
@@ -80,36 +120,6 @@ BLOCK* find_block(std::uint16_t handle) {
     return found == driver->blocks.end() ? nullptr : &found->second;
 }
 
-void block_read(const BLOCK& block, std::uint32_t offset, std::uint8_t* out, std::uint32_t count) {
-    while (count != 0) {
-        const std::uint32_t index = offset / CHUNK_BYTES;
-        const std::uint32_t within = offset % CHUNK_BYTES;
-        const std::uint32_t run = std::min(count, CHUNK_BYTES - within);
-        if (block.chunks[index]) {
-            std::memcpy(out, block.chunks[index].get() + within, run);
-        } else {
-            std::memset(out, 0, run);
-        }
-        out += run;
-        offset += run;
-        count -= run;
-    }
-}
-
-void block_write(BLOCK& block, std::uint32_t offset, const std::uint8_t* in, std::uint32_t count) {
-    while (count != 0) {
-        const std::uint32_t index = offset / CHUNK_BYTES;
-        const std::uint32_t within = offset % CHUNK_BYTES;
-        const std::uint32_t run = std::min(count, CHUNK_BYTES - within);
-        auto& chunk = block.chunks[index];
-        if (!chunk) chunk = std::make_unique<std::uint8_t[]>(CHUNK_BYTES);
-        std::memcpy(chunk.get() + within, in, run);
-        in += run;
-        offset += run;
-        count -= run;
-    }
-}
-
 // Checks one side of a move; the block or nullptr for conventional memory.
 std::uint8_t check_side(std::uint16_t handle, std::uint32_t offset, std::uint32_t length,
                         std::uint8_t bad_handle, std::uint8_t bad_offset, BLOCK*& block) {
@@ -136,32 +146,40 @@ std::uint8_t move(const MOVE& m) {
                        XMS_BAD_DESTINATION_HANDLE, XMS_BAD_DESTINATION_OFFSET, destination)) {
         return e;
     }
+    if (m.length == 0) return 0;
     // Conventional addresses are segment:offset pairs with the offset in the low word.
     const auto linear = [](std::uint32_t far) {
         return vm_linear(
             FAR_PTR{static_cast<std::uint16_t>(far >> 16), static_cast<std::uint16_t>(far)});
     };
-    // Whole pieces go through a buffer, so overlapping ranges of one block copy
-    // correctly when the pieces run backwards over a forward overlap.
-    const bool backwards =
-        source == destination &&
-        (source != nullptr ? m.destination_offset > m.source_offset
-                           : linear(m.destination_offset) > linear(m.source_offset));
-    std::vector<std::uint8_t> buffer(std::min(m.length, CHUNK_BYTES));
+    // Block memory is one host range, so a block side is copied in one step;
+    // overlapping ranges of one block copy as memmove does.
+    if (source != nullptr && destination != nullptr) {
+        std::memmove(destination->memory.get() + m.destination_offset,
+                     source->memory.get() + m.source_offset, m.length);
+        return 0;
+    }
+    if (source != nullptr) {
+        vm_write_linear(linear(m.destination_offset), source->memory.get() + m.source_offset,
+                        m.length);
+        return 0;
+    }
+    if (destination != nullptr) {
+        vm_read_linear(destination->memory.get() + m.destination_offset, linear(m.source_offset),
+                       m.length);
+        return 0;
+    }
+    // Within conventional memory whole pieces go through a buffer, so
+    // overlapping ranges copy correctly when the pieces run backwards over a
+    // forward overlap.
+    const bool backwards = linear(m.destination_offset) > linear(m.source_offset);
+    std::vector<std::uint8_t> buffer(std::min(m.length, PIECE_BYTES));
     std::uint32_t done = 0;
     while (done < m.length) {
-        const std::uint32_t piece = std::min<std::uint32_t>(m.length - done, CHUNK_BYTES);
+        const std::uint32_t piece = std::min<std::uint32_t>(m.length - done, PIECE_BYTES);
         const std::uint32_t at = backwards ? m.length - done - piece : done;
-        if (source != nullptr) {
-            block_read(*source, m.source_offset + at, buffer.data(), piece);
-        } else {
-            vm_read_linear(buffer.data(), linear(m.source_offset) + at, piece);
-        }
-        if (destination != nullptr) {
-            block_write(*destination, m.destination_offset + at, buffer.data(), piece);
-        } else {
-            vm_write_linear(linear(m.destination_offset) + at, buffer.data(), piece);
-        }
+        vm_read_linear(buffer.data(), linear(m.source_offset) + at, piece);
+        vm_write_linear(linear(m.destination_offset) + at, buffer.data(), piece);
         done += piece;
     }
     return 0;
@@ -187,7 +205,13 @@ std::uint8_t allocate(VM_REGS& regs) {
         if (!start) return XMS_NO_MEMORY;
         block.start_kb = *start;
     }
-    block.chunks.resize((block.bytes() + CHUNK_BYTES - 1) / CHUNK_BYTES);
+    if (block.size_kb != 0) {
+        block.memory = map_host_memory(block.bytes());
+        if (!block.memory) {
+            driver->extended.release(block.start_kb);
+            return XMS_NO_MEMORY;
+        }
+    }
     driver->blocks.emplace(handle, std::move(block));
     regs.dx = handle;
     return 0;

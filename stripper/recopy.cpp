@@ -33,6 +33,14 @@ volatile std::sig_atomic_t pending_active = 0;
 
 std::uint8_t fallback_buffer[fallback_size];
 
+// The output stream's buffer: the file system takes the file buffer's drains
+// far more cheaply when they reach it gathered into large writes. It is lent to
+// one stream at a time and taken back only once that stream is closed, since a
+// stream whose close failed may still write from it when the program ends.
+constexpr std::size_t output_room_size = 256 * 1024;
+char output_room[output_room_size];
+bool output_room_lent = false;
+
 // The directory part of path, with its trailing '/', or "" for a bare name.
 std::string directory_of(const char* path) {
     const char* slash = std::strrchr(path, '/');
@@ -47,9 +55,11 @@ bool name_exists(const char* name) {
 }
 
 // A new output file, made exclusively and never through a link, wrapped in an
-// FB write handle; meta_fd receives a second descriptor for the metadata. On
-// failure: the status to report, and errno of the creation in *error.
-FB_HANDLE* create_output(const char* name, int* meta_fd, STATUS* failure, int* error) {
+// FB write handle; meta_fd receives a second descriptor for the metadata and
+// *lent whether the stream took output_room. On failure: the status to report,
+// and errno of the creation in *error.
+FB_HANDLE* create_output(const char* name, int* meta_fd, bool* lent, STATUS* failure, int* error) {
+    *lent = false;
     *meta_fd = -1;
     *error = 0;
     // fb_open would fail on any of these with the same status.
@@ -71,15 +81,20 @@ FB_HANDLE* create_output(const char* name, int* meta_fd, STATUS* failure, int* e
         unlink(name);
         return nullptr;
     }
+    const bool took =
+        !output_room_lent && std::setvbuf(stream, output_room, _IOFBF, sizeof output_room) == 0;
+    if (took) output_room_lent = true;
     FB_HANDLE* handle = fb_attach(stream, 'w');
     if (handle == nullptr) {
         *failure = fb_last_status;
         std::fclose(stream);
+        if (took) output_room_lent = false;
         close(spare);
         unlink(name);
         return nullptr;
     }
     *meta_fd = spare;
+    *lent = took;
     return handle;
 }
 
@@ -143,6 +158,7 @@ class RECOPY {
     int open_output();
     void allocate_buffer();
     int fail_copy(STATUS status);
+    STATUS close_output();
 
     const char* path_;
     std::string target_;  // the file that is replaced: path, or what its link points to
@@ -150,6 +166,7 @@ class RECOPY {
     const FILE_META& meta_;
     const STRIP_SETTINGS& settings_;
     FB_HANDLE* output_ = nullptr;
+    bool lent_ = false;  // output_'s stream writes from output_room
     int meta_fd_ = -1;
     std::string temp_;
     std::uint8_t* buffer_ = nullptr;
@@ -170,7 +187,7 @@ int RECOPY::open_output() {
         }
         STATUS failure = 0;
         int error = 0;
-        output_ = create_output(target_.c_str(), &meta_fd_, &failure, &error);
+        output_ = create_output(target_.c_str(), &meta_fd_, &lent_, &failure, &error);
         if (output_ == nullptr) {
             report(failure);
             mf_close();
@@ -194,7 +211,7 @@ int RECOPY::open_output() {
         if (name == nullptr) break;
         temp_ = name;
         int error = 0;
-        output_ = create_output(name, &meta_fd_, &failure, &error);
+        output_ = create_output(name, &meta_fd_, &lent_, &failure, &error);
         if (output_ != nullptr) {
             std::snprintf(pending_temp, sizeof pending_temp, "%s", name);
             pending_active = 1;
@@ -219,10 +236,18 @@ void RECOPY::allocate_buffer() {
     buffer_size_ = fallback_size;
 }
 
+// Closes the output; output_room is free again only when its stream surely is.
+STATUS RECOPY::close_output() {
+    STATUS status = fb_close(output_);
+    output_ = nullptr;
+    if (status == 0 && lent_) output_room_lent = false;
+    lent_ = false;
+    return status;
+}
+
 int RECOPY::fail_copy(STATUS status) {
     report(status);
-    fb_close(output_);
-    output_ = nullptr;
+    close_output();
     mf_close();
     if (!settings_.overwrite) drop_temp();
     return STRIP_ERROR;
@@ -246,14 +271,13 @@ int RECOPY::run() {
     }
     std::fputs("done.\n", settings_.out);
 
-    STATUS status = fb_close(output_);
+    STATUS status = close_output();
     if (status != 0) {
         report(status);
         mf_close();
         if (!settings_.overwrite) drop_temp();
         return STRIP_ERROR;
     }
-    output_ = nullptr;
     mf_keep_disk = 0;
     status = mf_close();
     if (status != 0) {

@@ -138,7 +138,13 @@ std::FILE* open_regular(const char* path) {
         return nullptr;
     }
     std::FILE* stream = fdopen(fd, "rb");
-    if (stream == nullptr) close(fd);
+    if (stream == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    // The file buffer's reads go straight to the file: a second buffer in the
+    // stream would split each of them in two and copy every byte twice.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
     return stream;
 }
 
