@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -67,7 +68,7 @@ std::vector<FIXTURE> builder_fixtures() {
                             .bytes()});
     GifBuilder animation = GifBuilder::start().netscape_loop(3);
     for (int frame = 0; frame < 3; ++frame) {
-        animation.gce(0x08, 5, 0).image(static_cast<std::uint16_t>(frame), 0, 4, 4, 0x80).local_table(4)
+        animation.gce(0x08, 5, 0).image(static_cast<std::uint16_t>(frame), 0, 4, 4, 0x81).local_table(4)
             .pixels(2, ramp(16, 4));
     }
     fixtures.push_back({"b_animation.gif", animation.trailer().bytes()});
@@ -272,6 +273,9 @@ TEST_P(DamagedFiles, GifToolsSurviveEveryCopy) {
 
     const std::vector<std::vector<std::string>> strip_options = {{}, {"-f"}, {"-m"}, {"-n", "-f", "-s"}};
     const std::string name = "damaged.gif";
+    int strip_status[4] = {};
+    int probe_status[6] = {};
+    int rebuilt_count = 0;
     for (std::size_t i = 0; i < mutants.size(); ++i) {
         const MUTANT& mutant = mutants[i];
         const std::string label = fixture.name + ": " + mutant.label;
@@ -282,15 +286,32 @@ TEST_P(DamagedFiles, GifToolsSurviveEveryCopy) {
         if (i % 2) verbose.push_back("-h");
         verbose.push_back(name);
         ran_soundly(run_in(dir.path(), "picprobe", verbose), picprobe_max_status, describe("picprobe", verbose, label));
-        ran_soundly(run_in(dir.path(), "picprobe", {name}), picprobe_max_status, describe("picprobe", {name}, label));
+        const SPAWN_RESULT probe = run_in(dir.path(), "picprobe", {name});
+        if (ran_soundly(probe, picprobe_max_status, describe("picprobe", {name}, label))) ++probe_status[probe.status];
 
         std::vector<std::string> args = strip_options[i % strip_options.size()];
         args.push_back(name);
         const SPAWN_RESULT run = run_in(dir.path(), "picscrub", args);
         const std::string what = describe("picscrub", args, label);
-        ran_soundly(run, picscrub_max_status, what);
+        if (ran_soundly(run, picscrub_max_status, what)) ++strip_status[run.status];
         expect_file_kept_or_rebuilt(dir, name, mutant.bytes, run, what);
+
+        // A rebuilt file is clean: stripping it again finds nothing to do.
+        const std::string rebuilt = read_file(dir.file(name));
+        if (rebuilt == mutant.bytes) continue;
+        ++rebuilt_count;
+        std::erase(args, std::string("-f"));
+        const SPAWN_RESULT again = run_in(dir.path(), "picscrub", args);
+        ran_soundly(again, picscrub_max_status, "again: " + what);
+        EXPECT_EQ(again.status, 0) << "again: " << what << "\n" << again.out;
+        EXPECT_NE(again.out.find("   No work to be done. File unchanged.\n"), std::string::npos)
+            << "again: " << what << "\n" << again.out;
+        EXPECT_EQ(read_file(dir.file(name)), rebuilt) << "again: " << what;
     }
+    std::printf("%s: %zu copies; picprobe 0..5: %d %d %d %d %d %d; picscrub 0..3: %d %d %d %d; rebuilt %d\n",
+                fixture.name.c_str(), mutants.size(), probe_status[0], probe_status[1], probe_status[2],
+                probe_status[3], probe_status[4], probe_status[5], strip_status[0], strip_status[1],
+                strip_status[2], strip_status[3], rebuilt_count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedFiles, ::testing::ValuesIn(all_fixtures()),
