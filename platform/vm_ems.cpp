@@ -12,6 +12,7 @@ namespace {
 
 enum : std::uint8_t {
     EMS_OK = 0x00,
+    EMS_SOFTWARE_ERROR = 0x80,
     EMS_BAD_HANDLE = 0x83,
     EMS_UNDEFINED_FUNCTION = 0x84,
     EMS_NO_HANDLES = 0x85,
@@ -30,11 +31,12 @@ constexpr std::uint16_t UNMAP_PAGE = 0xFFFF;
 // the logical page, so 64 pages still fit the size byte of function 4E03h.
 constexpr std::uint32_t MAP_ENTRY_BYTES = 3;
 
-using PAGE = std::unique_ptr<std::uint8_t[]>;
-
 struct HANDLE {
     bool used = false;
-    std::vector<PAGE> pages;  // a page stays empty until it is first written
+    std::uint32_t page_count = 0;
+    // The handle's pages one after another; the host backs a page only once it
+    // is written.
+    VM_HOST_MEMORY memory;
     std::array<char, 8> name{};
 };
 
@@ -52,7 +54,6 @@ struct MANAGER {
 };
 
 std::unique_ptr<MANAGER> manager;
-const std::uint8_t zero_page[VM_EMS_PAGE_BYTES] = {};
 
 void set_status(VM_REGS& regs, std::uint8_t status) {
     vm_set_high(regs.ax, status);
@@ -81,8 +82,12 @@ std::uint8_t allocate(std::uint16_t pages, bool zero_allowed, std::uint16_t& num
         if (manager->handles[n].used) continue;
         HANDLE& handle = manager->handles[n];
         handle = HANDLE{};
+        if (pages != 0) {
+            handle.memory = vm_map_host_memory(std::size_t{pages} * VM_EMS_PAGE_BYTES);
+            if (!handle.memory) return EMS_SOFTWARE_ERROR;
+        }
         handle.used = true;
-        handle.pages.resize(pages);
+        handle.page_count = pages;
         manager->free_pages -= pages;
         number = static_cast<std::uint16_t>(n);
         return EMS_OK;
@@ -96,7 +101,7 @@ std::uint8_t deallocate(std::uint16_t number) {
     for (SLOT& slot : manager->slots) {
         if (slot.handle == number) slot.handle = 0;
     }
-    manager->free_pages += static_cast<std::uint32_t>(handle->pages.size());
+    manager->free_pages += handle->page_count;
     *handle = HANDLE{};
     return EMS_OK;
 }
@@ -110,7 +115,7 @@ std::uint8_t map(std::uint8_t physical_page, std::uint16_t logical, std::uint16_
         slot->handle = 0;
         return EMS_OK;
     }
-    if (logical >= handle->pages.size()) return EMS_BAD_LOGICAL_PAGE;
+    if (logical >= handle->page_count) return EMS_BAD_LOGICAL_PAGE;
     slot->handle = number;
     slot->logical = logical;
     return EMS_OK;
@@ -136,7 +141,7 @@ std::uint8_t restore_map(FAR_PTR area) {
             static_cast<std::uint16_t>(bytes[i * 3 + 1] | bytes[i * 3 + 2] << 8);
         if (number == 0) continue;
         const HANDLE* handle = find_handle(number);
-        if (handle == nullptr || logical >= handle->pages.size()) return EMS_BAD_SAVE_AREA;
+        if (handle == nullptr || logical >= handle->page_count) return EMS_BAD_SAVE_AREA;
     }
     for (std::size_t i = 0; i < manager->slots.size(); ++i) {
         manager->slots[i].handle = bytes[i * 3];
@@ -246,14 +251,14 @@ std::uint8_t dispatch(VM_REGS& regs) {
         case 0x4C: {
             const HANDLE* handle = find_handle(regs.dx);
             if (handle == nullptr) return EMS_BAD_HANDLE;
-            regs.bx = static_cast<std::uint16_t>(handle->pages.size());
+            regs.bx = static_cast<std::uint16_t>(handle->page_count);
             return EMS_OK;
         }
         case 0x4D: {
             std::vector<std::uint8_t> bytes;
             for (std::size_t n = 1; n < manager->handles.size(); ++n) {
                 if (!manager->handles[n].used) continue;
-                const auto pages = static_cast<std::uint16_t>(manager->handles[n].pages.size());
+                const auto pages = static_cast<std::uint16_t>(manager->handles[n].page_count);
                 for (std::uint16_t word : {static_cast<std::uint16_t>(n), pages}) {
                     bytes.push_back(vm_low(word));
                     bytes.push_back(vm_high(word));
@@ -316,7 +321,7 @@ void vm_ems_interrupt(VM_REGS& regs) {
     set_status(regs, dispatch(regs));
 }
 
-std::uint8_t* vm_ems_window(std::uint32_t linear, std::uint32_t& run, bool writing) {
+std::uint8_t* vm_ems_window(std::uint32_t linear, std::uint32_t& run) {
     if (!manager) return nullptr;
     for (const SLOT& slot : manager->slots) {
         if (slot.handle == 0) continue;
@@ -324,12 +329,9 @@ std::uint8_t* vm_ems_window(std::uint32_t linear, std::uint32_t& run, bool writi
         const std::uint32_t end = start + VM_EMS_PAGE_BYTES;
         if (linear >= start && linear < end) {
             run = std::min(run, end - linear);
-            PAGE& page = manager->handles[slot.handle].pages[slot.logical];
-            if (!page) {
-                if (!writing) return const_cast<std::uint8_t*>(zero_page) + (linear - start);
-                page = std::make_unique<std::uint8_t[]>(VM_EMS_PAGE_BYTES);
-            }
-            return page.get() + (linear - start);
+            const HANDLE& handle = manager->handles[slot.handle];
+            return handle.memory.get() + std::size_t{slot.logical} * VM_EMS_PAGE_BYTES +
+                   (linear - start);
         }
         if (start > linear) run = std::min(run, start - linear);
     }

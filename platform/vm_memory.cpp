@@ -1,3 +1,6 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -9,14 +12,27 @@
 namespace {
 
 std::uint8_t conventional[VM_MEMORY_BYTES];
+// Whether anything was written since the last reset: memory never written is
+// still zero, and clearing it would only make the host back the whole 1 MiB.
+bool conventional_written = false;
 VM_RANGES far_heap;  // in paragraphs
 std::uint16_t near_free = 0;
 
+// Host memory this large asks for huge pages: 20 MB then costs ten page faults
+// instead of five thousand.
+constexpr std::size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
+
+void* map_anonymous(std::size_t bytes) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+}
+
 // The host bytes behind linear and how many of them run on without a change of
 // backing (a window edge or the 1 MiB wrap).
-std::uint8_t* backing(std::uint32_t linear, std::uint32_t& run, bool writing) {
+std::uint8_t* backing(std::uint32_t linear, std::uint32_t& run) {
     run = std::min(run, VM_MEMORY_BYTES - linear);
-    std::uint8_t* window = vm_ems_window(linear, run, writing);
+    std::uint8_t* window = vm_ems_window(linear, run);
     return window != nullptr ? window : conventional + linear;
 }
 
@@ -27,7 +43,7 @@ void vm_read_linear(void* destination, std::uint32_t linear, std::uint32_t count
     linear &= VM_MEMORY_BYTES - 1;
     while (count != 0) {
         std::uint32_t run = count;
-        const std::uint8_t* from = backing(linear, run, false);
+        const std::uint8_t* from = backing(linear, run);
         std::memcpy(out, from, run);
         out += run;
         count -= run;
@@ -37,10 +53,11 @@ void vm_read_linear(void* destination, std::uint32_t linear, std::uint32_t count
 
 void vm_write_linear(std::uint32_t linear, const void* source, std::uint32_t count) {
     const auto* in = static_cast<const std::uint8_t*>(source);
+    if (count != 0) conventional_written = true;
     linear &= VM_MEMORY_BYTES - 1;
     while (count != 0) {
         std::uint32_t run = count;
-        std::uint8_t* to = backing(linear, run, true);
+        std::uint8_t* to = backing(linear, run);
         std::memcpy(to, in, run);
         in += run;
         count -= run;
@@ -73,7 +90,8 @@ void vm_copy(FAR_PTR destination, FAR_PTR source, std::uint32_t count) {
 }
 
 void vm_memory_reset(std::uint32_t far_heap_bytes, std::uint16_t near_heap_free) {
-    std::memset(conventional, 0, sizeof conventional);
+    if (conventional_written) std::memset(conventional, 0, sizeof conventional);
+    conventional_written = false;
     far_heap = VM_RANGES{};
     far_heap.add_free(VM_FAR_HEAP_SEGMENT, std::min(far_heap_bytes, VM_FAR_HEAP_MAX_BYTES) / 16);
     near_free = near_heap_free;
@@ -101,4 +119,28 @@ void vm_far_release(FAR_PTR block) {
 std::uint16_t vm_near_heap_free() {
     vm_machine_ready();
     return near_free;
+}
+
+void VM_UNMAP::operator()(std::uint8_t* memory) const {
+    munmap(memory, bytes);
+}
+
+VM_HOST_MEMORY vm_map_host_memory(std::size_t bytes) {
+    if (bytes == 0) return VM_HOST_MEMORY();
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    bytes = (bytes + page - 1) / page * page;
+    if (bytes < HUGE_PAGE_BYTES) {
+        return VM_HOST_MEMORY(static_cast<std::uint8_t*>(map_anonymous(bytes)), VM_UNMAP{bytes});
+    }
+    // Huge pages need a range aligned to their size: map one more huge page and
+    // give back what lies outside the aligned part.
+    auto* span = static_cast<std::uint8_t*>(map_anonymous(bytes + HUGE_PAGE_BYTES));
+    if (span == nullptr) return VM_HOST_MEMORY();
+    const auto address = reinterpret_cast<std::uintptr_t>(span);
+    const std::size_t head = (HUGE_PAGE_BYTES - address % HUGE_PAGE_BYTES) % HUGE_PAGE_BYTES;
+    if (head != 0) munmap(span, head);
+    munmap(span + head + bytes, HUGE_PAGE_BYTES - head);
+    // Only advice: without huge pages the memory works the same, a little slower.
+    (void)madvise(span + head, bytes, MADV_HUGEPAGE);
+    return VM_HOST_MEMORY(span + head, VM_UNMAP{bytes});
 }

@@ -1,8 +1,5 @@
 #include "platform/vm_xms.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -33,54 +30,17 @@ enum : std::uint8_t {
 
 // Moves within conventional memory go through a buffer in pieces of this size.
 constexpr std::uint32_t PIECE_BYTES = 0x10000;
-// Blocks this large ask the host for huge pages: a 20 MB block then costs ten
-// page faults instead of five thousand.
-constexpr std::size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
 // Extended memory starts above the high memory area, as lock reports it.
 constexpr std::uint32_t EXTENDED_BASE = 0x110000;
 constexpr std::uint32_t CONVENTIONAL_REACH = 0x110000;
 constexpr std::uint16_t UMB_FIRST_SEGMENT = 0xE000;
 constexpr std::uint16_t UMB_END_SEGMENT = 0xF000;
 
-struct UNMAP {
-    std::size_t bytes = 0;
-    void operator()(std::uint8_t* memory) const { munmap(memory, bytes); }
-};
-
-// The host memory behind a block: an anonymous mapping, which the host backs
-// only where it is written; the rest reads zeros.
-using HOST_MEMORY = std::unique_ptr<std::uint8_t[], UNMAP>;
-
-void* map_anonymous(std::size_t bytes) {
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    return memory == MAP_FAILED ? nullptr : memory;
-}
-
-HOST_MEMORY map_host_memory(std::size_t bytes) {
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    bytes = (bytes + page - 1) / page * page;
-    if (bytes < HUGE_PAGE_BYTES) {
-        return HOST_MEMORY(static_cast<std::uint8_t*>(map_anonymous(bytes)), UNMAP{bytes});
-    }
-    // Huge pages need a range aligned to their size: map one more huge page and
-    // give back what lies outside the aligned part.
-    auto* span = static_cast<std::uint8_t*>(map_anonymous(bytes + HUGE_PAGE_BYTES));
-    if (span == nullptr) return HOST_MEMORY(nullptr, UNMAP{});
-    const auto address = reinterpret_cast<std::uintptr_t>(span);
-    const std::size_t head = (HUGE_PAGE_BYTES - address % HUGE_PAGE_BYTES) % HUGE_PAGE_BYTES;
-    if (head != 0) munmap(span, head);
-    munmap(span + head + bytes, HUGE_PAGE_BYTES - head);
-    // Only advice: without huge pages the block works the same, a little slower.
-    (void)madvise(span + head, bytes, MADV_HUGEPAGE);
-    return HOST_MEMORY(span + head, UNMAP{bytes});
-}
-
 struct BLOCK {
     std::uint32_t start_kb = 0;
     std::uint32_t size_kb = 0;
     std::uint8_t locks = 0;
-    HOST_MEMORY memory{nullptr, UNMAP{}};
+    VM_HOST_MEMORY memory;
 
     std::uint32_t bytes() const { return size_kb * 1024; }
 };
@@ -206,7 +166,7 @@ std::uint8_t allocate(VM_REGS& regs) {
         block.start_kb = *start;
     }
     if (block.size_kb != 0) {
-        block.memory = map_host_memory(block.bytes());
+        block.memory = vm_map_host_memory(block.bytes());
         if (!block.memory) {
             driver->extended.release(block.start_kb);
             return XMS_NO_MEMORY;

@@ -71,6 +71,16 @@ volatile std::sig_atomic_t disk_held = 0;
 
 char message_text[80];
 
+// The disk share's stream buffer: the file system takes the file buffer's
+// drains far more cheaply when they reach it gathered into large writes. It is
+// lent to one stream at a time and taken back only once that stream is closed,
+// since a stream whose close failed may still write from it when the program
+// ends.
+constexpr std::size_t disk_room_size = 256 * 1024;
+char disk_room[disk_room_size];
+bool disk_room_lent = false;
+bool disk_room_ours = false;  // disk_handle's stream writes from disk_room
+
 void (*exit_hook)() = nullptr;
 
 // Near data reaches EMS and XMS through the transfer area of the data segment,
@@ -133,6 +143,15 @@ STATUS xms_get(std::uint8_t* destination, std::uint32_t count, const MF_XMS_BLOC
     return 0;
 }
 
+// Closes the disk share's handle; disk_room is free again only when its stream
+// surely is.
+STATUS close_disk_handle() {
+    STATUS status = fb_close(disk_handle);
+    if (status == 0 && disk_room_ours) disk_room_lent = false;
+    disk_room_ours = false;
+    return status;
+}
+
 // Frees every share that is held; mode 2 leaves the disk file alone, as no file
 // operation may run while a critical error is being reported.
 STATUS mf_release(int mode) {
@@ -153,7 +172,7 @@ STATUS mf_release(int mode) {
     }
     xms_share = 0;
     if (mode == 1 && disk_held) {
-        if (disk_handle != nullptr) disk_result = fb_close(disk_handle);
+        if (disk_handle != nullptr) disk_result = close_disk_handle();
         disk_handle = nullptr;
         if (!mf_keep_disk && unlink(disk_name) != 0) disk_result = MF_DISK_ERROR;
         disk_held = 0;
@@ -194,13 +213,18 @@ STATUS open_disk_share() {
         unlink(disk_name);
         return FB_NOT_FOUND;
     }
+    const bool took =
+        !disk_room_lent && std::setvbuf(stream, disk_room, _IOFBF, sizeof disk_room) == 0;
+    if (took) disk_room_lent = true;
     disk_handle = fb_attach(stream, 'w');
     if (disk_handle == nullptr) {
         STATUS status = fb_last_status;
         std::fclose(stream);
+        if (took) disk_room_lent = false;
         unlink(disk_name);
         return status;
     }
+    disk_room_ours = took;
     disk_held = 1;
     return 0;
 }
@@ -339,7 +363,7 @@ STATUS mf_rewind() {
         block->position = 0;
     }
     if (disk_held) {
-        STATUS status = fb_close(disk_handle);
+        STATUS status = close_disk_handle();
         if (status != 0) return status;
         disk_handle = nullptr;
         std::int32_t ignored = 0;
