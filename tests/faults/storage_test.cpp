@@ -243,6 +243,64 @@ TEST(VanishingFiles, ListNamingAMissingFileCostsOnlyThatEntry) {
     EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{picture_name});
 }
 
+struct CHANGE_RUN {
+    SPAWN_RESULT run;
+    std::vector<std::string> names;
+    std::string now;  // the bytes at the path afterwards
+};
+
+// picscrub with the file cut to new_size (or removed, -1) just after its size
+// was taken, at the first read.
+CHANGE_RUN run_with_change(const std::vector<std::string>& options, long new_size) {
+    TEMP_DIR dir;
+    dir.write(picture_name, picture().original);
+    SPAWN_OPTIONS spawn;
+    spawn.cwd = dir.path();
+    spawn.env = {{"LD_PRELOAD", BREAK_SHIM_PATH},
+                 {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                 {"CHANGE_SHIM_SUFFIX", "/" + picture_name},
+                 {"CHANGE_SHIM_SIZE", std::to_string(new_size)}};
+    CHANGE_RUN change;
+    change.run = spawn_program(program_path("picscrub"), with_picture(options), spawn);
+    change.names = directory_names(dir.path());
+    change.now = read_file(dir.file(picture_name));
+    return change;
+}
+
+TEST(VanishingFiles, FileCutShortAfterItsSizeWasTaken) {
+    const PICTURE& p = picture();
+    for (const auto& options : {std::vector<std::string>{}, {"-o"}, {"-s"}}) {
+        const CHANGE_RUN c = run_with_change(options, static_cast<long>(p.original.size() / 2));
+        EXPECT_EQ(c.run.status, 2) << c.run.out;
+        EXPECT_EQ(c.names, std::vector<std::string>{picture_name});
+        EXPECT_EQ(c.now, p.original.substr(0, p.original.size() / 2)) << "picscrub wrote over a cut file";
+    }
+}
+
+TEST(VanishingFiles, FileLengthenedAfterItsSizeWasTaken) {
+    const PICTURE& p = picture();
+    const CHANGE_RUN c = run_with_change({}, static_cast<long>(p.original.size() + 1000));
+    EXPECT_EQ(c.run.status, 0) << c.run.out;
+    EXPECT_EQ(c.names, std::vector<std::string>{picture_name});
+    EXPECT_EQ(c.now, p.rebuilt);
+}
+
+// Removed while it is being read: the safe recopy puts the rebuilt file at the
+// path (the user's copy was open and complete); -o cannot remove it any more
+// and stops without writing.
+TEST(VanishingFiles, FileRemovedAfterItWasOpened) {
+    const PICTURE& p = picture();
+    CHANGE_RUN c = run_with_change({}, -1);
+    EXPECT_EQ(c.run.status, 0) << c.run.out;
+    EXPECT_EQ(c.names, std::vector<std::string>{picture_name});
+    EXPECT_EQ(c.now, p.rebuilt);
+
+    c = run_with_change({"-o"}, -1);
+    EXPECT_EQ(c.run.status, 3) << c.run.out;
+    EXPECT_NE(c.run.out.find("   FATAL ERROR: Cannot remove original file.\n"), std::string::npos) << c.run.out;
+    EXPECT_TRUE(c.names.empty());
+}
+
 // A second process deletes, replaces and truncates one of the pictures while
 // picscrub works through both: whatever the timing, no run may crash or leave
 // files behind, and each path ends with bytes that some version of it had.
