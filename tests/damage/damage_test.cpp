@@ -127,6 +127,39 @@ std::string extension_of(const std::string& name) {
     return name.substr(name.rfind('.'));
 }
 
+// Where the header fields of the other formats end: the places a reader is
+// most likely to run off the end of a cut file.
+std::vector<std::size_t> header_boundaries(const FIXTURE& fixture) {
+    const std::string extension = extension_of(fixture.name);
+    const std::string& bytes = fixture.bytes;
+    std::vector<std::size_t> offsets;
+    if (extension == ".bmp") offsets = {2, 6, 10, 14, 18, 22, 26, 28, 30, 34, 46, 50, 54};
+    if (extension == ".pcx") offsets = {1, 2, 3, 4, 8, 12, 16, 64, 65, 66, 68, 70, 128};
+    if (extension == ".tga") offsets = {1, 2, 3, 5, 7, 8, 12, 16, 17, 18};
+    if (extension == ".ras") offsets = {4, 8, 12, 16, 20, 24, 28, 32};
+    if (extension == ".img") offsets = {2, 4, 6, 8, 10, 12, 14, 16};
+    if (extension == ".jpg") {
+        // Each marker segment: FF, the marker, a 16-bit big-endian length.
+        std::size_t pos = 2;
+        offsets.push_back(pos);
+        while (pos + 4 <= bytes.size() && static_cast<unsigned char>(bytes[pos]) == 0xFF) {
+            const unsigned char marker = static_cast<unsigned char>(bytes[pos + 1]);
+            offsets.insert(offsets.end(), {pos + 1, pos + 2, pos + 4});
+            pos += 2 + (static_cast<unsigned char>(bytes[pos + 2]) << 8) + static_cast<unsigned char>(bytes[pos + 3]);
+            offsets.push_back(pos);
+            if (marker == 0xDA) break;  // start of scan: entropy-coded data follows
+        }
+    }
+    if (extension == ".pbm" || extension == ".pgm" || extension == ".ppm" || extension == ".xbm") {
+        // Text headers: after every blank or line end of the first 200 bytes.
+        for (std::size_t pos = 0; pos < std::min<std::size_t>(bytes.size(), 200); ++pos) {
+            if (bytes[pos] == ' ' || bytes[pos] == '\n') offsets.push_back(pos + 1);
+        }
+    }
+    std::erase_if(offsets, [&](std::size_t at) { return at == 0 || at >= bytes.size(); });
+    return offsets;
+}
+
 // Damaged copies: cut at every block boundary and at random points, one byte
 // changed at every boundary and at random points, and a few bytes put in at
 // every block start. The seed is fixed so that a failure can be replayed.
@@ -161,6 +194,7 @@ std::vector<MUTANT> damaged_copies(const FIXTURE& fixture, std::uint32_t seed) {
 
     cut(0, "empty:");
     for (std::size_t at : walk.boundaries) cut(at, "boundary");
+    for (std::size_t at : header_boundaries(fixture)) cut(at, "header field");
     for (int i = 0; i < 8; ++i) cut(1 + random() % (size - 1), "random");
     for (std::size_t at : walk.boundaries) change(at, "boundary");
     const int random_changes = walk.boundaries.empty() ? 24 : 12;
