@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${FUZZ_BUILD_DIR:-$root/build-fuzz}}
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{picprobe,picscrub,lister,config,comsrch,match,stdinarg} "$seeds/gif"
+mkdir -p "$seeds"/{picprobe,picscrub,lister,config,comsrch,match,depend,stdinarg} "$seeds/gif"
 
 "$build/bin/make_seeds" "$seeds/gif"
 cp "$root"/samples/*.gif "$seeds/gif/"
@@ -60,6 +60,12 @@ for pair in 'PIC0[1-5].GIF|PIC03.GIF' '*.*|A.B' 'A*B*C|AXBXC' '[!A-Z]?\*|1Q*' '[
     name=${pair#*|}
     { printf "\\x$(printf %02x "${#pattern}")"; printf '%s%s' "$pattern" "$name"; } \
         >"$seeds/match/$((n += 1))"
+done
+
+n=0
+for target in '*.gif' 'PIC0[1-5].GIF' 'SUB' 'SUB/' 'SUB/*' '[!a-z]*' '\[x\].gif' 'A.GIF' 'nothing' \
+    '[' '*.[' 'x\*y'; do
+    printf '%s' "$target" >"$seeds/depend/$((n += 1))"
 done
 
 printf 'a.gif\nb.gif\r\n\n  c d.gif\n' >"$seeds/stdinarg/lines"
