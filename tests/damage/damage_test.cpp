@@ -293,7 +293,7 @@ TEST_P(DamagedFiles, GifToolsSurviveEveryCopy) {
             names.push_back("d" + std::to_string(1000 + i) + extension_of(fixture.name));
             dir.write(names.back(), mutants[i].bytes);
         }
-        std::vector<std::string> verbose = {"-v", "-c", "-d2"};
+        std::vector<std::string> verbose = {"-v", "-c", "-d2", "-e0"};
         verbose.insert(verbose.end(), names.begin(), names.end());
         ran_soundly(run_in(dir.path(), "picprobe", verbose), picprobe_max_status, "picprobe -v on " + fixture.name);
         ran_soundly(run_in(dir.path(), "picprobe", names), picprobe_max_status, "picprobe on " + fixture.name);
@@ -306,6 +306,7 @@ TEST_P(DamagedFiles, GifToolsSurviveEveryCopy) {
     }
 
     const std::vector<std::vector<std::string>> strip_options = {{}, {"-f"}, {"-m"}, {"-n", "-f", "-s"}};
+    const std::vector<std::vector<std::string>> probe_options = {{}, {"-f", "-e0"}, {"-l"}, {"-e2"}, {"-e0"}};
     const std::string name = "damaged.gif";
     int strip_status[4] = {};
     int probe_status[6] = {};
@@ -316,12 +317,16 @@ TEST_P(DamagedFiles, GifToolsSurviveEveryCopy) {
         TEMP_DIR dir;
         dir.write(name, mutant.bytes);
 
-        std::vector<std::string> verbose = {"-v", "-c", "-d2"};
+        // The verbose run goes on past every finding but an anomaly (-e0), so
+        // that the blocks after the damage are examined too.
+        std::vector<std::string> verbose = {"-v", "-c", "-d2", "-e0"};
         if (i % 2) verbose.push_back("-h");
         verbose.push_back(name);
         ran_soundly(run_in(dir.path(), "picprobe", verbose), picprobe_max_status, describe("picprobe", verbose, label));
-        const SPAWN_RESULT probe = run_in(dir.path(), "picprobe", {name});
-        if (ran_soundly(probe, picprobe_max_status, describe("picprobe", {name}, label))) ++probe_status[probe.status];
+        std::vector<std::string> compact = probe_options[i % probe_options.size()];
+        compact.push_back(name);
+        const SPAWN_RESULT probe = run_in(dir.path(), "picprobe", compact);
+        if (ran_soundly(probe, picprobe_max_status, describe("picprobe", compact, label))) ++probe_status[probe.status];
 
         std::vector<std::string> args = strip_options[i % strip_options.size()];
         args.push_back(name);
