@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -41,63 +41,76 @@ constexpr int run_timeout_seconds = 10;
 
 std::vector<std::uint8_t> ramp(std::size_t count, int modulo) {
     std::vector<std::uint8_t> values(count);
-    for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % modulo);
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % modulo);
     return values;
 }
 
 std::vector<FIXTURE> builder_fixtures() {
     std::vector<FIXTURE> fixtures;
-    fixtures.push_back({"b_plain87.gif", GifBuilder::start("GIF87a").simple_image(4, 4).trailer().bytes()});
-    fixtures.push_back({"b_extensions89.gif",
-                        GifBuilder::start()
-                            .gce(0x05, 10, 1)
-                            .comment("damaged files must not hurt")
-                            .netscape_loop(0)
-                            .application("ZARVELTS", "1.0", std::string(300, 'a'))
-                            .plain_text(0, 0, 32, 8, 8, 8, 1, 0, "text")
-                            .simple_image(8, 8)
-                            .extension(0x42).sub_blocks({"odd", "label"})
-                            .trailer()
-                            .bytes()});
-    fixtures.push_back({"b_local_interlaced.gif",
-                        GifBuilder()
-                            .signature("GIF89a").screen(16, 16, 0x00)
-                            .image(0, 0, 16, 16, 0xC2).local_table(8)
-                            .pixels(3, ramp(256, 8))
-                            .trailer()
-                            .bytes()});
+    fixtures.push_back(
+        {"b_plain87.gif", GifBuilder::start("GIF87a").simple_image(4, 4).trailer().bytes()});
+    fixtures.push_back(
+        {"b_extensions89.gif", GifBuilder::start()
+                                   .gce(0x05, 10, 1)
+                                   .comment("damaged files must not hurt")
+                                   .netscape_loop(0)
+                                   .application("ZARVELTS", "1.0", std::string(300, 'a'))
+                                   .plain_text(0, 0, 32, 8, 8, 8, 1, 0, "text")
+                                   .simple_image(8, 8)
+                                   .extension(0x42)
+                                   .sub_blocks({"odd", "label"})
+                                   .trailer()
+                                   .bytes()});
+    fixtures.push_back({"b_local_interlaced.gif", GifBuilder()
+                                                      .signature("GIF89a")
+                                                      .screen(16, 16, 0x00)
+                                                      .image(0, 0, 16, 16, 0xC2)
+                                                      .local_table(8)
+                                                      .pixels(3, ramp(256, 8))
+                                                      .trailer()
+                                                      .bytes()});
     GifBuilder animation = GifBuilder::start().netscape_loop(3);
     for (int frame = 0; frame < 3; ++frame) {
-        animation.gce(0x08, 5, 0).image(static_cast<std::uint16_t>(frame), 0, 4, 4, 0x81).local_table(4)
+        animation.gce(0x08, 5, 0)
+            .image(static_cast<std::uint16_t>(frame), 0, 4, 4, 0x81)
+            .local_table(4)
             .pixels(2, ramp(16, 4));
     }
     fixtures.push_back({"b_animation.gif", animation.trailer().bytes()});
-    fixtures.push_back({"b_junk_between_after.gif",
-                        GifBuilder::start()
-                            .junk("xx\x01")
-                            .comment("c")
-                            .junk(std::string(40, '\xEE'))
-                            .simple_image(4, 4)
-                            .trailer()
-                            .junk("trailing junk after the trailer")
-                            .bytes()});
-    fixtures.push_back({"b_leading_junk.gif",
-                        GifBuilder().junk(std::string(128, 'M')).signature("GIF89a")
-                            .screen(4, 4, 0x91).global_table(4).simple_image(4, 4).trailer().bytes()});
-    fixtures.push_back({"b_large_table.gif",
-                        GifBuilder()
-                            .signature("GIF87a").screen(64, 64, 0xF7, 3, 49).global_table(256)
-                            .image(0, 0, 64, 64, 0x00).pixels(8, ramp(64 * 64, 256))
-                            .trailer()
-                            .bytes()});
+    fixtures.push_back({"b_junk_between_after.gif", GifBuilder::start()
+                                                        .junk("xx\x01")
+                                                        .comment("c")
+                                                        .junk(std::string(40, '\xEE'))
+                                                        .simple_image(4, 4)
+                                                        .trailer()
+                                                        .junk("trailing junk after the trailer")
+                                                        .bytes()});
+    fixtures.push_back({"b_leading_junk.gif", GifBuilder()
+                                                  .junk(std::string(128, 'M'))
+                                                  .signature("GIF89a")
+                                                  .screen(4, 4, 0x91)
+                                                  .global_table(4)
+                                                  .simple_image(4, 4)
+                                                  .trailer()
+                                                  .bytes()});
+    fixtures.push_back({"b_large_table.gif", GifBuilder()
+                                                 .signature("GIF87a")
+                                                 .screen(64, 64, 0xF7, 3, 49)
+                                                 .global_table(256)
+                                                 .image(0, 0, 64, 64, 0x00)
+                                                 .pixels(8, ramp(64 * 64, 256))
+                                                 .trailer()
+                                                 .bytes()});
     // Codes without a clear code or an end code, a code size beyond the table,
     // and an image larger than the screen.
-    fixtures.push_back({"b_odd_lzw.gif",
-                        GifBuilder::start()
-                            .image(2, 2, 40, 3, 0x00).pixels(2, ramp(120, 4), {false, false})
-                            .image(0, 0, 4, 4, 0x00).pixels(7, ramp(16, 128))
-                            .trailer()
-                            .bytes()});
+    fixtures.push_back({"b_odd_lzw.gif", GifBuilder::start()
+                                             .image(2, 2, 40, 3, 0x00)
+                                             .pixels(2, ramp(120, 4), {false, false})
+                                             .image(0, 0, 4, 4, 0x00)
+                                             .pixels(7, ramp(16, 128))
+                                             .trailer()
+                                             .bytes()});
     return fixtures;
 }
 
@@ -109,7 +122,8 @@ std::vector<FIXTURE> sample_fixtures() {
         if (extension == ".md" || extension == ".txt" || extension == ".sh") continue;
         fixtures.push_back({"s_" + name, read_file(entry.path().string())});
     }
-    std::sort(fixtures.begin(), fixtures.end(), [](const FIXTURE& a, const FIXTURE& b) { return a.name < b.name; });
+    std::sort(fixtures.begin(), fixtures.end(),
+              [](const FIXTURE& a, const FIXTURE& b) { return a.name < b.name; });
     return fixtures;
 }
 
@@ -145,7 +159,8 @@ std::vector<std::size_t> header_boundaries(const FIXTURE& fixture) {
         while (pos + 4 <= bytes.size() && static_cast<unsigned char>(bytes[pos]) == 0xFF) {
             const unsigned char marker = static_cast<unsigned char>(bytes[pos + 1]);
             offsets.insert(offsets.end(), {pos + 1, pos + 2, pos + 4});
-            pos += 2 + (static_cast<unsigned char>(bytes[pos + 2]) << 8) + static_cast<unsigned char>(bytes[pos + 3]);
+            pos += 2 + (static_cast<unsigned char>(bytes[pos + 2]) << 8) +
+                   static_cast<unsigned char>(bytes[pos + 3]);
             offsets.push_back(pos);
             if (marker == 0xDA) break;  // start of scan: entropy-coded data follows
         }
@@ -171,25 +186,29 @@ std::vector<MUTANT> damaged_copies(const FIXTURE& fixture, std::uint32_t seed) {
     const GIF_WALK walk = walk_gif(bytes);
 
     auto cut = [&](std::size_t at, const char* kind) {
-        mutants.push_back({std::string(kind) + " cut at " + std::to_string(at), bytes.substr(0, at)});
+        mutants.push_back(
+            {std::string(kind) + " cut at " + std::to_string(at), bytes.substr(0, at)});
     };
     auto change = [&](std::size_t at, const char* kind) {
         std::string copy = bytes;
         const auto flip = static_cast<unsigned char>(1 + random() % 255);
         copy[at] = static_cast<char>(static_cast<unsigned char>(copy[at]) ^ flip);
-        mutants.push_back({std::string(kind) + " byte " + std::to_string(at) + " xor " + std::to_string(flip),
-                           copy});
+        mutants.push_back(
+            {std::string(kind) + " byte " + std::to_string(at) + " xor " + std::to_string(flip),
+             copy});
     };
     auto insert = [&](std::size_t at) {
         static const char likely[] = {'!', ',', ';', '\0', '\xFF', '\x01'};
         std::string extra;
         const std::size_t count = 1 + random() % 3;
         for (std::size_t i = 0; i < count; ++i) {
-            extra += random() % 2 ? likely[random() % sizeof likely] : static_cast<char>(random() % 256);
+            extra +=
+                random() % 2 ? likely[random() % sizeof likely] : static_cast<char>(random() % 256);
         }
         std::string copy = bytes;
         copy.insert(at, extra);
-        mutants.push_back({std::to_string(count) + " bytes inserted at " + std::to_string(at), copy});
+        mutants.push_back(
+            {std::to_string(count) + " bytes inserted at " + std::to_string(at), copy});
     };
 
     cut(0, "empty:");
@@ -223,7 +242,8 @@ bool ran_soundly(const SPAWN_RESULT& run, int max_status, const std::string& wha
         ADD_FAILURE() << "killed by signal " << run.status - 128 << ": " << what;
         sound = false;
     } else if (run.status < 0 || run.status > max_status) {
-        ADD_FAILURE() << "exit status " << run.status << " outside 0.." << max_status << ": " << what;
+        ADD_FAILURE() << "exit status " << run.status << " outside 0.." << max_status << ": "
+                      << what;
         sound = false;
     }
     if (has_sanitizer_report(run.err) || has_sanitizer_report(run.out)) {
@@ -233,7 +253,8 @@ bool ran_soundly(const SPAWN_RESULT& run, int max_status, const std::string& wha
     return sound;
 }
 
-SPAWN_RESULT run_in(const std::string& dir, const std::string& program, const std::vector<std::string>& args) {
+SPAWN_RESULT run_in(const std::string& dir, const std::string& program,
+                    const std::vector<std::string>& args) {
     SPAWN_OPTIONS options;
     options.cwd = dir;
     options.timeout_seconds = run_timeout_seconds;
@@ -242,15 +263,18 @@ SPAWN_RESULT run_in(const std::string& dir, const std::string& program, const st
 
 // picscrub's promise for one file: as it was, or a complete GIF no larger than
 // before, and nothing else left in the directory.
-void expect_file_kept_or_rebuilt(const TEMP_DIR& dir, const std::string& name, const std::string& before,
-                                 const SPAWN_RESULT& run, const std::string& what) {
+void expect_file_kept_or_rebuilt(const TEMP_DIR& dir, const std::string& name,
+                                 const std::string& before, const SPAWN_RESULT& run,
+                                 const std::string& what) {
     const std::vector<std::string> names = directory_names(dir.path());
     EXPECT_EQ(names, std::vector<std::string>{name}) << "left behind or lost by " << what;
     const std::string after = read_file(dir.file(name));
     if (after == before) return;
     EXPECT_EQ(run.status, 0) << "changed the file but failed: " << what;
-    EXPECT_TRUE(walk_gif(after).complete && after.size() <= before.size() && after.compare(0, 4, "GIF8") == 0)
-        << "left a file that is neither the original nor a complete GIF (" << after.size() << " bytes): " << what;
+    EXPECT_TRUE(walk_gif(after).complete && after.size() <= before.size() &&
+                after.compare(0, 4, "GIF8") == 0)
+        << "left a file that is neither the original nor a complete GIF (" << after.size()
+        << " bytes): " << what;
 }
 
 class DamagedFiles : public ::testing::TestWithParam<FIXTURE> {};
@@ -295,18 +319,24 @@ TEST_P(DamagedFiles, GifToolsSurviveEveryCopy) {
         }
         std::vector<std::string> verbose = {"-v", "-c", "-d2", "-e0"};
         verbose.insert(verbose.end(), names.begin(), names.end());
-        ran_soundly(run_in(dir.path(), "picprobe", verbose), picprobe_max_status, "picprobe -v on " + fixture.name);
-        ran_soundly(run_in(dir.path(), "picprobe", names), picprobe_max_status, "picprobe on " + fixture.name);
-        ran_soundly(run_in(dir.path(), "picscrub", names), picscrub_max_status, "picscrub on " + fixture.name);
+        ran_soundly(run_in(dir.path(), "picprobe", verbose), picprobe_max_status,
+                    "picprobe -v on " + fixture.name);
+        ran_soundly(run_in(dir.path(), "picprobe", names), picprobe_max_status,
+                    "picprobe on " + fixture.name);
+        ran_soundly(run_in(dir.path(), "picscrub", names), picscrub_max_status,
+                    "picscrub on " + fixture.name);
         for (std::size_t i = 0; i < names.size(); ++i) {
-            EXPECT_EQ(read_file(dir.file(names[i])), mutants[i].bytes) << "picscrub changed " << mutants[i].label;
+            EXPECT_EQ(read_file(dir.file(names[i])), mutants[i].bytes)
+                << "picscrub changed " << mutants[i].label;
         }
         EXPECT_EQ(directory_names(dir.path()).size(), names.size()) << "picscrub left files behind";
         return;
     }
 
-    const std::vector<std::vector<std::string>> strip_options = {{}, {"-f"}, {"-m"}, {"-n", "-f", "-s"}};
-    const std::vector<std::vector<std::string>> probe_options = {{}, {"-f", "-e0"}, {"-l"}, {"-e2"}, {"-e0"}};
+    const std::vector<std::vector<std::string>> strip_options = {
+        {}, {"-f"}, {"-m"}, {"-n", "-f", "-s"}};
+    const std::vector<std::vector<std::string>> probe_options = {
+        {}, {"-f", "-e0"}, {"-l"}, {"-e2"}, {"-e0"}};
     const std::string name = "damaged.gif";
     int strip_status[4] = {};
     int probe_status[6] = {};
@@ -322,11 +352,13 @@ TEST_P(DamagedFiles, GifToolsSurviveEveryCopy) {
         std::vector<std::string> verbose = {"-v", "-c", "-d2", "-e0"};
         if (i % 2) verbose.push_back("-h");
         verbose.push_back(name);
-        ran_soundly(run_in(dir.path(), "picprobe", verbose), picprobe_max_status, describe("picprobe", verbose, label));
+        ran_soundly(run_in(dir.path(), "picprobe", verbose), picprobe_max_status,
+                    describe("picprobe", verbose, label));
         std::vector<std::string> compact = probe_options[i % probe_options.size()];
         compact.push_back(name);
         const SPAWN_RESULT probe = run_in(dir.path(), "picprobe", compact);
-        if (ran_soundly(probe, picprobe_max_status, describe("picprobe", compact, label))) ++probe_status[probe.status];
+        if (ran_soundly(probe, picprobe_max_status, describe("picprobe", compact, label)))
+            ++probe_status[probe.status];
 
         std::vector<std::string> args = strip_options[i % strip_options.size()];
         args.push_back(name);
@@ -344,13 +376,16 @@ TEST_P(DamagedFiles, GifToolsSurviveEveryCopy) {
         ran_soundly(again, picscrub_max_status, "again: " + what);
         EXPECT_EQ(again.status, 0) << "again: " << what << "\n" << again.out;
         EXPECT_NE(again.out.find("   No work to be done. File unchanged.\n"), std::string::npos)
-            << "again: " << what << "\n" << again.out;
+            << "again: " << what << "\n"
+            << again.out;
         EXPECT_EQ(read_file(dir.file(name)), rebuilt) << "again: " << what;
     }
-    std::printf("%s: %zu copies; picprobe 0..5: %d %d %d %d %d %d; picscrub 0..3: %d %d %d %d; rebuilt %d\n",
-                fixture.name.c_str(), mutants.size(), probe_status[0], probe_status[1], probe_status[2],
-                probe_status[3], probe_status[4], probe_status[5], strip_status[0], strip_status[1],
-                strip_status[2], strip_status[3], rebuilt_count);
+    std::printf(
+        "%s: %zu copies; picprobe 0..5: %d %d %d %d %d %d; picscrub 0..3: %d %d %d %d; rebuilt "
+        "%d\n",
+        fixture.name.c_str(), mutants.size(), probe_status[0], probe_status[1], probe_status[2],
+        probe_status[3], probe_status[4], probe_status[5], strip_status[0], strip_status[1],
+        strip_status[2], strip_status[3], rebuilt_count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedFiles, ::testing::ValuesIn(all_fixtures()),

@@ -8,9 +8,9 @@
 #include <vector>
 
 struct GIF_WALK {
-    std::vector<std::size_t> boundaries;  // offsets where a block or sub-block begins or ends
+    std::vector<std::size_t> boundaries;    // offsets where a block or sub-block begins or ends
     std::vector<std::size_t> block_starts;  // offsets of '!', ',' and ';'
-    bool complete = false;  // ended at the trailer, which is the last byte
+    bool complete = false;                  // ended at the trailer, which is the last byte
 };
 
 GIF_WALK walk_gif(const std::string& bytes);

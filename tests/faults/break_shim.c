@@ -27,7 +27,8 @@ static int path_ends_with(int fd, const char* suffix, char* name) {
 
 FILE* fdopen(int fd, const char* mode) {
     static FILE* (*real_fdopen)(int, const char*);
-    if (real_fdopen == NULL) real_fdopen = (FILE * (*)(int, const char*)) dlsym(RTLD_NEXT, "fdopen");
+    if (real_fdopen == NULL)
+        real_fdopen = (FILE * (*)(int, const char*)) dlsym(RTLD_NEXT, "fdopen");
     const char* suffix = getenv("BREAK_SHIM_SUFFIX");
     const char* number = getenv("BREAK_SHIM_SIGNAL");
     char name[4096];
@@ -38,11 +39,13 @@ FILE* fdopen(int fd, const char* mode) {
 size_t fread(void* buffer, size_t size, size_t count, FILE* stream) {
     static size_t (*real_fread)(void*, size_t, size_t, FILE*);
     static int changed;
-    if (real_fread == NULL) real_fread = (size_t(*)(void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fread");
+    if (real_fread == NULL)
+        real_fread = (size_t(*)(void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fread");
     const char* suffix = getenv("CHANGE_SHIM_SUFFIX");
     const char* size_text = getenv("CHANGE_SHIM_SIZE");
     char name[4096];
-    if (!changed && suffix != NULL && size_text != NULL && path_ends_with(fileno(stream), suffix, name)) {
+    if (!changed && suffix != NULL && size_text != NULL &&
+        path_ends_with(fileno(stream), suffix, name)) {
         changed = 1;
         long long new_size = atoll(size_text);
         if (new_size < 0) {

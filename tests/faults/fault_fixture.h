@@ -13,7 +13,8 @@ inline std::string junk_laden_gif(int side, std::size_t junk) {
         pixels[i] = static_cast<std::uint8_t>((i * 131 + i / 977) % 256);
     }
     return GifBuilder()
-        .signature("GIF89a").screen(static_cast<std::uint16_t>(side), static_cast<std::uint16_t>(side), 0xF7)
+        .signature("GIF89a")
+        .screen(static_cast<std::uint16_t>(side), static_cast<std::uint16_t>(side), 0xF7)
         .global_table(256)
         .comment("fault injection")
         .junk(std::string(junk, 'J'))

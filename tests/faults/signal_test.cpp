@@ -38,7 +38,8 @@ const PICTURE& picture() {
             dir.write(picture_name, p.original);
             SPAWN_OPTIONS options;
             options.cwd = dir.path();
-            const SPAWN_RESULT run = spawn_program(program_path("picscrub"), {picture_name}, options);
+            const SPAWN_RESULT run =
+                spawn_program(program_path("picscrub"), {picture_name}, options);
             EXPECT_EQ(run.status, 0) << run.out << run.err;
             p.rebuilt = read_file(dir.file(picture_name));
             times.push_back(static_cast<long>(run.seconds * 1e6));
@@ -58,10 +59,14 @@ enum class OUTCOME { ORIGINAL, REBUILT, PARTIAL, MISSING };
 
 const char* outcome_name(OUTCOME outcome) {
     switch (outcome) {
-        case OUTCOME::ORIGINAL: return "original";
-        case OUTCOME::REBUILT: return "rebuilt";
-        case OUTCOME::PARTIAL: return "partial";
-        case OUTCOME::MISSING: return "missing";
+        case OUTCOME::ORIGINAL:
+            return "original";
+        case OUTCOME::REBUILT:
+            return "rebuilt";
+        case OUTCOME::PARTIAL:
+            return "partial";
+        case OUTCOME::MISSING:
+            return "missing";
     }
     return "?";
 }
@@ -105,11 +110,13 @@ BROKEN_RUN run_broken_off(const std::vector<std::string>& options, int sig, long
     return broken;
 }
 
-std::string describe(const std::vector<std::string>& options, int sig, long delay_us, const BROKEN_RUN& b) {
+std::string describe(const std::vector<std::string>& options, int sig, long delay_us,
+                     const BROKEN_RUN& b) {
     std::string text = "picscrub";
     for (const auto& option : options) text += " " + option;
-    text += " signal " + std::to_string(sig) + " after " + std::to_string(delay_us) + " us: status " +
-            std::to_string(b.run.status) + ", path " + outcome_name(b.outcome) + ", left:";
+    text += " signal " + std::to_string(sig) + " after " + std::to_string(delay_us) +
+            " us: status " + std::to_string(b.run.status) + ", path " + outcome_name(b.outcome) +
+            ", left:";
     for (const auto& name : b.names) text += " " + name;
     return text;
 }
@@ -121,7 +128,8 @@ std::vector<long> spread_delays(int count, std::uint32_t seed) {
     const long span = picture().run_us * 6 / 5 + 1;
     std::vector<long> delays;
     for (int i = 0; i < count; ++i) {
-        delays.push_back(span * i / count + static_cast<long>(random() % static_cast<std::uint32_t>(span / count + 1)));
+        delays.push_back(span * i / count + static_cast<long>(random() % static_cast<std::uint32_t>(
+                                                                             span / count + 1)));
     }
     return delays;
 }
@@ -171,15 +179,18 @@ TEST_P(CaughtSignals, LeaveTheOldOrTheNewFileAndNoScratch) {
         tally.add(outcome_name(b.outcome));
     }
     RecordProperty("outcomes", tally.text());
-    std::printf("%s: %d runs over %ld us:%s\n", c.name, c.runs, picture().run_us, tally.text().c_str());
+    std::printf("%s: %d runs over %ld us:%s\n", c.name, c.runs, picture().run_us,
+                tally.text().c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Picscrub, CaughtSignals,
-    ::testing::Values(SIGNAL_CASE{"SigintMemory", {}, SIGINT, 40}, SIGNAL_CASE{"SigtermMemory", {}, SIGTERM, 40},
-                      SIGNAL_CASE{"SigintDiskScratch", {"-s"}, SIGINT, 40},
-                      SIGNAL_CASE{"SigtermDiskScratch", {"-s"}, SIGTERM, 40}),
-    [](const ::testing::TestParamInfo<SIGNAL_CASE>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Picscrub, CaughtSignals,
+                         ::testing::Values(SIGNAL_CASE{"SigintMemory", {}, SIGINT, 40},
+                                           SIGNAL_CASE{"SigtermMemory", {}, SIGTERM, 40},
+                                           SIGNAL_CASE{"SigintDiskScratch", {"-s"}, SIGINT, 40},
+                                           SIGNAL_CASE{"SigtermDiskScratch", {"-s"}, SIGTERM, 40}),
+                         [](const ::testing::TestParamInfo<SIGNAL_CASE>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // -o with a disk share: the old file goes before the recopy, the scratch file
 // is kept from then on, so a break leaves either a complete file at the path
@@ -193,7 +204,8 @@ TEST(CaughtSignalsOverwrite, KeepTheNewBytesInTheScratchFileOnceTheOriginalIsGon
             ASSERT_FALSE(b.run.timed_out) << what;
             EXPECT_TRUE(b.run.status == 0 || b.run.status == 128 + sig) << what;
             EXPECT_EQ(b.temp_files_left, 0) << what;
-            const bool path_complete = b.outcome == OUTCOME::ORIGINAL || b.outcome == OUTCOME::REBUILT;
+            const bool path_complete =
+                b.outcome == OUTCOME::ORIGINAL || b.outcome == OUTCOME::REBUILT;
             if (!path_complete) {
                 EXPECT_TRUE(b.scratch_complete) << "new bytes lost: " << what;
             }
@@ -240,8 +252,11 @@ TEST_P(KilledRuns, SafeRecopyNeverLeavesAPartialFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Picscrub, KilledRuns,
-                         ::testing::Values(KILL_CASE{"Memory", {}, 90}, KILL_CASE{"DiskScratch", {"-s"}, 60}),
-                         [](const ::testing::TestParamInfo<KILL_CASE>& info) { return std::string(info.param.name); });
+                         ::testing::Values(KILL_CASE{"Memory", {}, 90},
+                                           KILL_CASE{"DiskScratch", {"-s"}, 60}),
+                         [](const ::testing::TestParamInfo<KILL_CASE>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // -o erases the original first by design. Killed, a run with a disk share
 // leaves a complete file at the path or the complete new bytes in
@@ -255,9 +270,11 @@ TEST(KilledRunsOverwrite, LoseDataOnlyWithoutADiskShare) {
         ASSERT_FALSE(b.run.timed_out) << what;
         const bool path_complete = b.outcome == OUTCOME::ORIGINAL || b.outcome == OUTCOME::REBUILT;
         if (!path_complete) {
-                EXPECT_TRUE(b.scratch_complete) << "new bytes lost: " << what;
-            }
-        with_disk.add(std::string(outcome_name(b.outcome)) + (b.scratch_left ? (b.scratch_complete ? "+scratch" : "+partial-scratch") : ""));
+            EXPECT_TRUE(b.scratch_complete) << "new bytes lost: " << what;
+        }
+        with_disk.add(
+            std::string(outcome_name(b.outcome)) +
+            (b.scratch_left ? (b.scratch_complete ? "+scratch" : "+partial-scratch") : ""));
     }
     TALLY in_memory;
     for (long delay : spread_delays(30, 37u)) {
@@ -318,7 +335,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CREATION_CASE{"ScratchFileOverwrite", {"-o", "-s"}, "/PICSCRUB.$$$", SIGHUP},
                       CREATION_CASE{"ScratchFileDiskFull", {"-s"}, "/PICSCRUB.$$$", SIGXFSZ},
                       CREATION_CASE{"RecopyFileSigterm", {}, "/$$$00000.$$$", SIGTERM},
-                      CREATION_CASE{"RecopyFileAfterScratchSigint", {"-s"}, "/$$$00000.$$$", SIGINT}),
-    [](const ::testing::TestParamInfo<CREATION_CASE>& info) { return std::string(info.param.name); });
+                      CREATION_CASE{
+                          "RecopyFileAfterScratchSigint", {"-s"}, "/$$$00000.$$$", SIGINT}),
+    [](const ::testing::TestParamInfo<CREATION_CASE>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace

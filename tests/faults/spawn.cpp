@@ -40,8 +40,8 @@ SPAWN_RESULT spawn_program(const std::string& path, const std::vector<std::strin
     pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        int in_fd = open(options.stdin_path.empty() ? "/dev/null" : options.stdin_path.c_str(),
-                         O_RDONLY);
+        int in_fd =
+            open(options.stdin_path.empty() ? "/dev/null" : options.stdin_path.c_str(), O_RDONLY);
         int out_fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
         int err_fd = open(err_path.c_str(), O_WRONLY | O_TRUNC);
         if (in_fd < 0 || out_fd < 0 || err_fd < 0) _exit(126);
@@ -57,7 +57,7 @@ SPAWN_RESULT spawn_program(const std::string& path, const std::vector<std::strin
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(sig, SIG_DFL);
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         if (options.file_size_limit >= 0) {
-            struct rlimit limit{};
+            struct rlimit limit {};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
@@ -72,7 +72,7 @@ SPAWN_RESULT spawn_program(const std::string& path, const std::vector<std::strin
 
     SPAWN_RESULT result;
     int wait_status = 0;
-    struct rusage usage{};
+    struct rusage usage {};
     bool done = false;
     if (options.signal != 0) {
         std::this_thread::sleep_for(std::chrono::microseconds(options.signal_delay_us));
@@ -94,9 +94,12 @@ SPAWN_RESULT spawn_program(const std::string& path, const std::vector<std::strin
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-    else if (WIFSIGNALED(wait_status)) result.status = 128 + WTERMSIG(wait_status);
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (WIFEXITED(wait_status))
+        result.status = WEXITSTATUS(wait_status);
+    else if (WIFSIGNALED(wait_status))
+        result.status = 128 + WTERMSIG(wait_status);
     (void)usage;
     if (timed) {
         // The last line is the figure; a line before it may say how the child ended.

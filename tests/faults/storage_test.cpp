@@ -3,13 +3,12 @@
 // processing. The picture's path must hold its old bytes or the complete new
 // ones after every run, and no scratch or recopy file may be left behind.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
@@ -82,18 +81,22 @@ SMALL_FS_RUN run_on_small_fs(const std::string& mount_options, bool read_only,
 
     pid_t child = fork();
     if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", disk.c_str(), "tmpfs", 0, mount_options.c_str()) != 0) {
             _exit(77);
         }
         write_text(disk + "/" + picture_name, picture().original);
-        if (read_only && mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(77);
+        if (read_only &&
+            mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            _exit(77);
         SPAWN_OPTIONS options;
         options.cwd = disk;
         const SPAWN_RESULT run = spawn_program(program_path("picscrub"), args, options);
         write_text(outer.file("status"), std::to_string(run.status));
         write_text(outer.file("out"), run.out + run.err);
-        for (const auto& name : directory_names(disk)) write_text(after + "/" + name, read_file(disk + "/" + name));
+        for (const auto& name : directory_names(disk))
+            write_text(after + "/" + name, read_file(disk + "/" + name));
         _exit(0);
     }
     int wait_status = 0;
@@ -132,8 +135,10 @@ TEST_P(SmallDisk, RefusesBeforeWritingOrCompletes) {
     const FS_CASE& c = GetParam();
     const std::size_t pages = in_pages(picture().original.size());
     // TIGHT: room for the picture and a little more, not for a second copy.
-    const std::string size = "size=" + std::to_string(c.room == ROOM::TIGHT ? pages + 16 * 1024 : 4 * pages);
-    const std::string mount_options = c.room == ROOM::ROOMY_TWO_INODES ? size + ",nr_inodes=2" : size;
+    const std::string size =
+        "size=" + std::to_string(c.room == ROOM::TIGHT ? pages + 16 * 1024 : 4 * pages);
+    const std::string mount_options =
+        c.room == ROOM::ROOMY_TWO_INODES ? size + ",nr_inodes=2" : size;
     const SMALL_FS_RUN run = run_on_small_fs(mount_options, c.read_only, with_picture(c.options));
     // Mounting needs root or a user namespace; without it this case cannot be set up.
     if (!run.mounted) GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here";
@@ -145,21 +150,57 @@ TEST_P(SmallDisk, RefusesBeforeWritingOrCompletes) {
 
 std::vector<FS_CASE> small_disk_cases() {
     return {
-        {"RecopyDoesNotFit", ROOM::TIGHT, false, {}, 3,
-         "   ERROR: Insufficient space on disk for recopy. Try using -o\n", false},
-        {"ScratchDoesNotFit", ROOM::TIGHT, false, {"-s"}, 3, "ERROR: Not enough space for temporary storage.\n", false},
+        {"RecopyDoesNotFit",
+         ROOM::TIGHT,
+         false,
+         {},
+         3,
+         "   ERROR: Insufficient space on disk for recopy. Try using -o\n",
+         false},
+        {"ScratchDoesNotFit",
+         ROOM::TIGHT,
+         false,
+         {"-s"},
+         3,
+         "ERROR: Not enough space for temporary storage.\n",
+         false},
         {"OverwriteNeedsNoSecondCopy", ROOM::TIGHT, false, {"-o"}, 0, "done.\n", true},
-        {"NoInodeForTheRecopyFile", ROOM::ROOMY_TWO_INODES, false, {}, 3, "ERROR: Cannot find named file.\n", false},
-        {"NoInodeForTheScratchFile", ROOM::ROOMY_TWO_INODES, false, {"-s"}, 3, "ERROR: Cannot find named file.\n",
+        {"NoInodeForTheRecopyFile",
+         ROOM::ROOMY_TWO_INODES,
+         false,
+         {},
+         3,
+         "ERROR: Cannot find named file.\n",
+         false},
+        {"NoInodeForTheScratchFile",
+         ROOM::ROOMY_TWO_INODES,
+         false,
+         {"-s"},
+         3,
+         "ERROR: Cannot find named file.\n",
          false},
         {"ReadOnlySafeRecopy", ROOM::ROOMY, true, {}, 3, "ERROR: Cannot find named file.\n", false},
-        {"ReadOnlyOverwrite", ROOM::ROOMY, true, {"-o"}, 3, "   FATAL ERROR: Cannot remove original file.\n", false},
-        {"ReadOnlyScratch", ROOM::ROOMY, true, {"-s"}, 3, "ERROR: Cannot find named file.\n", false},
+        {"ReadOnlyOverwrite",
+         ROOM::ROOMY,
+         true,
+         {"-o"},
+         3,
+         "   FATAL ERROR: Cannot remove original file.\n",
+         false},
+        {"ReadOnlyScratch",
+         ROOM::ROOMY,
+         true,
+         {"-s"},
+         3,
+         "ERROR: Cannot find named file.\n",
+         false},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Picscrub, SmallDisk, ::testing::ValuesIn(small_disk_cases()),
-                         [](const ::testing::TestParamInfo<FS_CASE>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FS_CASE>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // As root, permission bits stop nothing: a directory without write permission
 // is still written to. Only a read-only mount (above) shows a directory that
@@ -202,7 +243,8 @@ TEST_P(FileSizeLimit, StopsTheRunAndKeepsTheOldFile) {
     SPAWN_OPTIONS options;
     options.cwd = dir.path();
     options.file_size_limit = static_cast<long>(p.rebuilt.size() / 2);
-    const SPAWN_RESULT run = spawn_program(program_path("picscrub"), with_picture(c.options), options);
+    const SPAWN_RESULT run =
+        spawn_program(program_path("picscrub"), with_picture(c.options), options);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{picture_name});
     const std::string now = read_file(dir.file(picture_name));
@@ -214,14 +256,13 @@ TEST_P(FileSizeLimit, StopsTheRunAndKeepsTheOldFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Picscrub, FileSizeLimit,
-                         ::testing::Values(LIMIT_CASE{"WhileRecopying", {}, false},
-                                           LIMIT_CASE{"WhileWritingTheScratchFile", {"-s"}, false},
-                                           LIMIT_CASE{"OverwriteWithADiskShare", {"-o", "-s"}, false},
-                                           LIMIT_CASE{"OverwriteFromMemoryLosesTheFile", {"-o"}, true}),
-                         [](const ::testing::TestParamInfo<LIMIT_CASE>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Picscrub, FileSizeLimit,
+    ::testing::Values(LIMIT_CASE{"WhileRecopying", {}, false},
+                      LIMIT_CASE{"WhileWritingTheScratchFile", {"-s"}, false},
+                      LIMIT_CASE{"OverwriteWithADiskShare", {"-o", "-s"}, false},
+                      LIMIT_CASE{"OverwriteFromMemoryLosesTheFile", {"-o"}, true}),
+    [](const ::testing::TestParamInfo<LIMIT_CASE>& info) { return std::string(info.param.name); });
 
 // --- files that vanish or change --------------------------------------------
 
@@ -273,7 +314,8 @@ TEST(VanishingFiles, FileCutShortAfterItsSizeWasTaken) {
         const CHANGE_RUN c = run_with_change(options, static_cast<long>(p.original.size() / 2));
         EXPECT_EQ(c.run.status, 2) << c.run.out;
         EXPECT_EQ(c.names, std::vector<std::string>{picture_name});
-        EXPECT_EQ(c.now, p.original.substr(0, p.original.size() / 2)) << "picscrub wrote over a cut file";
+        EXPECT_EQ(c.now, p.original.substr(0, p.original.size() / 2))
+            << "picscrub wrote over a cut file";
     }
 }
 
@@ -297,7 +339,8 @@ TEST(VanishingFiles, FileRemovedAfterItWasOpened) {
 
     c = run_with_change({"-o"}, -1);
     EXPECT_EQ(c.run.status, 3) << c.run.out;
-    EXPECT_NE(c.run.out.find("   FATAL ERROR: Cannot remove original file.\n"), std::string::npos) << c.run.out;
+    EXPECT_NE(c.run.out.find("   FATAL ERROR: Cannot remove original file.\n"), std::string::npos)
+        << c.run.out;
     EXPECT_TRUE(c.names.empty());
 }
 
@@ -317,19 +360,25 @@ TEST(VanishingFiles, PictureChangedDuringTheRun) {
         std::thread meddler([&] {
             for (int step = 0; !stop; ++step) {
                 switch (step % 3) {
-                    case 0: unlink(dir.file("b.gif").c_str()); break;
+                    case 0:
+                        unlink(dir.file("b.gif").c_str());
+                        break;
                     case 1:
                         write_text(dir.file("staging/b.gif"), small_junk);
                         std::rename(dir.file("staging/b.gif").c_str(), dir.file("b.gif").c_str());
                         break;
-                    case 2: truncate(dir.file("b.gif").c_str(), static_cast<off_t>(small_junk.size() / 3)); break;
+                    case 2:
+                        truncate(dir.file("b.gif").c_str(),
+                                 static_cast<off_t>(small_junk.size() / 3));
+                        break;
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(150 + 37 * (round % 7)));
             }
         });
         SPAWN_OPTIONS options;
         options.cwd = dir.path();
-        const SPAWN_RESULT run = spawn_program(program_path("picscrub"), {"*.gif", "b.gif"}, options);
+        const SPAWN_RESULT run =
+            spawn_program(program_path("picscrub"), {"*.gif", "b.gif"}, options);
         stop = true;
         meddler.join();
         ASSERT_FALSE(run.timed_out);

@@ -2,9 +2,8 @@
 // them in bounded memory, whatever the header says. Peak memory is checked
 // against a generous ceiling; the figures are printed for the record.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -30,8 +29,8 @@ struct PROGRAM_RUN {
 };
 
 const std::vector<PROGRAM_RUN> every_program = {
-    {"zarls", {}, 3},       {"picprobe", {"-v"}, 5}, {"picprobe", {}, 5},
-    {"picscrub", {}, 3},    {"picscrub", {"-s"}, 3},
+    {"zarls", {}, 3},    {"picprobe", {"-v"}, 5}, {"picprobe", {}, 5},
+    {"picscrub", {}, 3}, {"picscrub", {"-s"}, 3},
 };
 
 // One clear code after another: the decoder resets for ever and makes no pixel.
@@ -83,7 +82,8 @@ void write_sparse(const std::string& path, const std::string& head, off_t size) 
 
 std::vector<std::uint8_t> ramp(std::size_t count) {
     std::vector<std::uint8_t> values(count);
-    for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<std::uint8_t>((i * 13 + i / 251) % 256);
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = static_cast<std::uint8_t>((i * 13 + i / 251) % 256);
     return values;
 }
 
@@ -91,9 +91,14 @@ const std::vector<HOSTILE_FILE> hostile_files = {
     {"claims_65535x65535",
      [](const std::string& path) {
          write_bytes(path, GifBuilder()
-                               .signature("GIF89a").screen(65535, 65535, 0xF0).global_table(2)
-                               .image(0, 0, 65535, 65535, 0x00).pixels(2, {0, 1, 1, 0, 1})
-                               .image(65535, 65535, 65535, 65535, 0x87).local_table(256).pixels(8, {7})
+                               .signature("GIF89a")
+                               .screen(65535, 65535, 0xF0)
+                               .global_table(2)
+                               .image(0, 0, 65535, 65535, 0x00)
+                               .pixels(2, {0, 1, 1, 0, 1})
+                               .image(65535, 65535, 65535, 65535, 0x87)
+                               .local_table(256)
+                               .pixels(8, {7})
                                .trailer()
                                .bytes());
      }},
@@ -103,10 +108,14 @@ const std::vector<HOSTILE_FILE> hostile_files = {
          // The comment joins to more than the reader's 65535 bytes, so it comes
          // last: the image before it is decoded first.
          write_bytes(path, GifBuilder()
-                               .signature("GIF89a").screen(1024, 1024, 0xF7).global_table(256)
-                               .image(0, 0, 1024, 1024, 0x00).lzw_min(8)
+                               .signature("GIF89a")
+                               .screen(1024, 1024, 0xF7)
+                               .global_table(256)
+                               .image(0, 0, 1024, 1024, 0x00)
+                               .lzw_min(8)
                                .raw(one_byte_sub_blocks(codes.substr(0, 200000)))
-                               .extension(0xFE).raw(one_byte_sub_blocks(std::string(100000, 'c')))
+                               .extension(0xFE)
+                               .raw(one_byte_sub_blocks(std::string(100000, 'c')))
                                .trailer()
                                .bytes());
      }},
@@ -114,19 +123,22 @@ const std::vector<HOSTILE_FILE> hostile_files = {
      [](const std::string& path) {
          // Each extension joins to the most the reader accepts, 65535 bytes; the
          // last one holds far more.
-         write_bytes(path, GifBuilder::start()
-                               .comment(std::string(65535, 'm'))
-                               .application("ZARVELTS", "1.0", std::string(65535 - 11, 'A'))
-                               .plain_text(0, 0, 65535, 65535, 1, 1, 1, 0, std::string(65535 - 12, 'p'))
-                               .simple_image(4, 4)
-                               .comment(std::string(16 << 20, 'M'))
-                               .trailer()
-                               .bytes());
+         write_bytes(path,
+                     GifBuilder::start()
+                         .comment(std::string(65535, 'm'))
+                         .application("ZARVELTS", "1.0", std::string(65535 - 11, 'A'))
+                         .plain_text(0, 0, 65535, 65535, 1, 1, 1, 0, std::string(65535 - 12, 'p'))
+                         .simple_image(4, 4)
+                         .comment(std::string(16 << 20, 'M'))
+                         .trailer()
+                         .bytes());
      }},
     {"only_clear_codes",
      [](const std::string& path) {
          write_bytes(path, GifBuilder::start()
-                               .image(0, 0, 1000, 1000, 0x00).lzw_min(2).data(only_clear_codes(4000000))
+                               .image(0, 0, 1000, 1000, 0x00)
+                               .lzw_min(2)
+                               .data(only_clear_codes(4000000))
                                .trailer()
                                .bytes());
      }},
@@ -149,13 +161,14 @@ void run_everything_on(const std::string& dir, const std::string& name) {
         const SPAWN_RESULT result = spawn_program(program_path(run.program), args, options);
         const std::string what = text_of(run) + " on " + name;
         EXPECT_FALSE(result.timed_out) << what;
-        EXPECT_LE(result.status, run.max_status) << what << "\n" << result.out.substr(0, 2000) << result.err;
+        EXPECT_LE(result.status, run.max_status) << what << "\n"
+                                                 << result.out.substr(0, 2000) << result.err;
         EXPECT_GE(result.status, 0) << what;
         EXPECT_FALSE(has_sanitizer_report(result.err)) << what << "\n" << result.err;
         EXPECT_LT(result.peak_rss_kb, rss_ceiling_kb) << what;
         EXPECT_GT(result.peak_rss_kb, 0) << "no memory figure for " << what;
-        std::printf("| %s | %s | %d | %ld KB | %.2f s |\n", name.c_str(), text_of(run).c_str(), result.status,
-                    result.peak_rss_kb, result.seconds);
+        std::printf("| %s | %s | %d | %ld KB | %.2f s |\n", name.c_str(), text_of(run).c_str(),
+                    result.status, result.peak_rss_kb, result.seconds);
     }
 }
 
@@ -173,7 +186,9 @@ TEST_P(HostileFiles, EveryProgramFinishesInBoundedMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, HostileFiles, ::testing::ValuesIn(hostile_files),
-                         [](const ::testing::TestParamInfo<HOSTILE_FILE>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HOSTILE_FILE>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A 1 GiB file that is almost all hole: a header and then zeros (garbage
 // between blocks to the end), and zeros alone (leading junk to the end, with
@@ -194,8 +209,10 @@ TEST(SparseGigabyte, DISABLED_EveryProgramReadsItInBoundedMemory) {
     const SPAWN_RESULT scan = spawn_program(program_path("picscrub"), {"-m", "hole.gif"}, options);
     EXPECT_EQ(scan.status, 1) << scan.out << scan.err;
     EXPECT_LT(scan.peak_rss_kb, rss_ceiling_kb);
-    std::printf("| hole.gif | picscrub -m | %d | %ld KB | %.2f s |\n", scan.status, scan.peak_rss_kb, scan.seconds);
-    EXPECT_EQ(directory_names(dir.path()), (std::vector<std::string>{"header_then_hole.gif", "hole.gif"}));
+    std::printf("| hole.gif | picscrub -m | %d | %ld KB | %.2f s |\n", scan.status,
+                scan.peak_rss_kb, scan.seconds);
+    EXPECT_EQ(directory_names(dir.path()),
+              (std::vector<std::string>{"header_then_hole.gif", "hole.gif"}));
 }
 
 }  // namespace
