@@ -83,6 +83,7 @@ std::uint8_t allocate(std::uint16_t pages, bool zero_allowed, std::uint16_t& num
         HANDLE& handle = manager->handles[n];
         handle = HANDLE{};
         if (pages != 0) {
+            // A host refusal is the manager's; see decisions: vm-host-memory-refused.
             handle.memory = vm_map_host_memory(std::size_t{pages} * VM_EMS_PAGE_BYTES);
             if (!handle.memory) return EMS_SOFTWARE_ERROR;
         }

@@ -166,6 +166,7 @@ std::uint8_t allocate(VM_REGS& regs) {
         block.start_kb = *start;
     }
     if (block.size_kb != 0) {
+        // A host refusal is the driver's refusal; see decisions: vm-host-memory-refused.
         block.memory = vm_map_host_memory(block.bytes());
         if (!block.memory) {
             driver->extended.release(block.start_kb);
