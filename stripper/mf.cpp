@@ -202,15 +202,47 @@ bool build_disk_name(const char* directory) {
     return true;
 }
 
+// Holds back the break signals while a file is created and recorded for the
+// handler, or forgotten and removed; see decisions: picscrub-break-at-creation.
+class BREAKS_HELD {
+  public:
+    BREAKS_HELD() {
+        sigset_t breaks;
+        sigemptyset(&breaks);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) sigaddset(&breaks, sig);
+        sigprocmask(SIG_BLOCK, &breaks, &before_);
+    }
+    ~BREAKS_HELD() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    BREAKS_HELD(const BREAKS_HELD&) = delete;
+    BREAKS_HELD& operator=(const BREAKS_HELD&) = delete;
+
+  private:
+    sigset_t before_;
+};
+
+void drop_disk_share() {
+    BREAKS_HELD held;
+    disk_held = 0;
+    unlink(disk_name);
+}
+
 // The disk share is made exclusively and never through a link: an existing
-// PICSCRUB.$$$ may hold the only copy of data from an earlier failure.
+// PICSCRUB.$$$ may hold the only copy of data from an earlier failure. The
+// break handler removes it from the moment it exists.
 STATUS open_disk_share() {
-    int fd = open(disk_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno == EEXIST ? MF_DISK_ERROR : FB_NOT_FOUND;
+    int fd = -1;
+    int error = 0;
+    {
+        BREAKS_HELD held;
+        fd = open(disk_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        error = errno;
+        if (fd >= 0) disk_held = 1;
+    }
+    if (fd < 0) return error == EEXIST ? MF_DISK_ERROR : FB_NOT_FOUND;
     std::FILE* stream = fdopen(fd, "wb");
     if (stream == nullptr) {
         close(fd);
-        unlink(disk_name);
+        drop_disk_share();
         return FB_NOT_FOUND;
     }
     const bool took =
@@ -221,11 +253,10 @@ STATUS open_disk_share() {
         STATUS status = fb_last_status;
         std::fclose(stream);
         if (took) disk_room_lent = false;
-        unlink(disk_name);
+        drop_disk_share();
         return status;
     }
     disk_room_ours = took;
-    disk_held = 1;
     return 0;
 }
 

@@ -54,21 +54,60 @@ bool name_exists(const char* name) {
     return lstat(name, &info) == 0 || errno != ENOENT;
 }
 
+void forget_temp() {
+    pending_active = 0;
+    pending_temp[0] = '\0';
+}
+
+// Holds back the break signals while a file is created and recorded for the
+// handler, or forgotten and removed; see decisions: picscrub-break-at-creation.
+class BREAKS_HELD {
+  public:
+    BREAKS_HELD() {
+        sigset_t breaks;
+        sigemptyset(&breaks);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) sigaddset(&breaks, sig);
+        sigprocmask(SIG_BLOCK, &breaks, &before_);
+    }
+    ~BREAKS_HELD() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    BREAKS_HELD(const BREAKS_HELD&) = delete;
+    BREAKS_HELD& operator=(const BREAKS_HELD&) = delete;
+
+  private:
+    sigset_t before_;
+};
+
+// Removes a new output file that could not be set up.
+void drop_output(const char* name, bool temporary) {
+    BREAKS_HELD held;
+    if (temporary) forget_temp();
+    unlink(name);
+}
+
 // A new output file, made exclusively and never through a link, wrapped in an
 // FB write handle; meta_fd receives a second descriptor for the metadata and
-// *lent whether the stream took output_room. On failure: the status to report,
+// *lent whether the stream took output_room. A temporary file is known to the
+// break handler from the moment it exists. On failure: the status to report,
 // and errno of the creation in *error.
-FB_HANDLE* create_output(const char* name, int* meta_fd, bool* lent, STATUS* failure, int* error) {
+FB_HANDLE* create_output(const char* name, bool temporary, int* meta_fd, bool* lent,
+                         STATUS* failure, int* error) {
     *lent = false;
     *meta_fd = -1;
     *error = 0;
     // fb_open would fail on any of these with the same status.
     *failure = FB_NOT_FOUND;
-    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    int fd = -1;
+    {
+        BREAKS_HELD held;
+        fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         *error = errno;
-        return nullptr;
+        if (fd >= 0 && temporary) {
+            std::snprintf(pending_temp, sizeof pending_temp, "%s", name);
+            pending_active = 1;
+        }
     }
+    if (fd < 0) return nullptr;
+    *error = 0;
     std::FILE* stream = fdopen(fd, "wb");
     int spare = dup(fd);
     if (stream == nullptr || spare < 0) {
@@ -78,7 +117,7 @@ FB_HANDLE* create_output(const char* name, int* meta_fd, bool* lent, STATUS* fai
         } else {
             close(fd);
         }
-        unlink(name);
+        drop_output(name, temporary);
         return nullptr;
     }
     const bool took =
@@ -90,7 +129,7 @@ FB_HANDLE* create_output(const char* name, int* meta_fd, bool* lent, STATUS* fai
         std::fclose(stream);
         if (took) output_room_lent = false;
         close(spare);
-        unlink(name);
+        drop_output(name, temporary);
         return nullptr;
     }
     *meta_fd = spare;
@@ -108,11 +147,6 @@ bool apply_meta(int fd, const FILE_META& meta) {
     bool ok = fchmod(fd, meta.info.st_mode & 07777) == 0;
     const struct timespec times[2] = {meta.info.st_atim, meta.info.st_mtim};
     return futimens(fd, times) == 0 && ok;
-}
-
-void forget_temp() {
-    pending_active = 0;
-    pending_temp[0] = '\0';
 }
 
 // Drops the half-written temporary file after a failure in safe mode: the old
@@ -187,7 +221,7 @@ int RECOPY::open_output() {
         }
         STATUS failure = 0;
         int error = 0;
-        output_ = create_output(target_.c_str(), &meta_fd_, &lent_, &failure, &error);
+        output_ = create_output(target_.c_str(), false, &meta_fd_, &lent_, &failure, &error);
         if (output_ == nullptr) {
             report(failure);
             mf_close();
@@ -211,12 +245,8 @@ int RECOPY::open_output() {
         if (name == nullptr) break;
         temp_ = name;
         int error = 0;
-        output_ = create_output(name, &meta_fd_, &lent_, &failure, &error);
-        if (output_ != nullptr) {
-            std::snprintf(pending_temp, sizeof pending_temp, "%s", name);
-            pending_active = 1;
-            return STRIP_OK;
-        }
+        output_ = create_output(name, true, &meta_fd_, &lent_, &failure, &error);
+        if (output_ != nullptr) return STRIP_OK;
         if (error != EEXIST) break;
     }
     report(failure);
