@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, HostileFiles, ::testing::ValuesIn(hostile_fil
 
 // A 1 GiB file that is almost all hole: a header and then zeros (garbage
 // between blocks to the end), and zeros alone (leading junk to the end, with
-// no signature to find). Reading a gigabyte takes about a minute for all the
+// no signature to find). Reading a gigabyte takes 15 s to a minute for all the
 // runs together, too long for every test run: sparse_gigabyte.sh runs it.
 TEST(SparseGigabyte, DISABLED_EveryProgramReadsItInBoundedMemory) {
     constexpr off_t gigabyte = off_t{1} << 30;
