@@ -24,6 +24,9 @@ struct REFUSAL_CASE {
     std::string out;
 };
 
+// Test listings show the case's name, not its bytes.
+void PrintTo(const REFUSAL_CASE& refusal, std::ostream* out) { *out << refusal.name; }
+
 class HostMemory : public ::testing::TestWithParam<REFUSAL_CASE> {};
 
 TEST_P(HostMemory, RefusedMemoryIsAnErrorNotACrash) {
