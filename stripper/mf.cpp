@@ -15,6 +15,7 @@
 #include "common/depend.h"
 #include "common/fb.h"
 #include "platform/vm.h"
+#include "stripper/breaks_held.h"
 #include "stripper/ems.h"
 #include "stripper/xms.h"
 
@@ -201,24 +202,6 @@ bool build_disk_name(const char* directory) {
     std::memcpy(disk_name, name.c_str(), name.size() + 1);
     return true;
 }
-
-// Holds back the break signals while a file is created and recorded for the
-// handler, or forgotten and removed; see decisions: picscrub-break-at-creation.
-class BREAKS_HELD {
-  public:
-    BREAKS_HELD() {
-        sigset_t breaks;
-        sigemptyset(&breaks);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) sigaddset(&breaks, sig);
-        sigprocmask(SIG_BLOCK, &breaks, &before_);
-    }
-    ~BREAKS_HELD() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    BREAKS_HELD(const BREAKS_HELD&) = delete;
-    BREAKS_HELD& operator=(const BREAKS_HELD&) = delete;
-
-  private:
-    sigset_t before_;
-};
 
 void drop_disk_share() {
     BREAKS_HELD held;

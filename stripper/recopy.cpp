@@ -15,6 +15,7 @@
 #include "common/depend.h"
 #include "common/fb.h"
 #include "common/status.h"
+#include "stripper/breaks_held.h"
 #include "stripper/mf.h"
 
 namespace {
@@ -58,24 +59,6 @@ void forget_temp() {
     pending_active = 0;
     pending_temp[0] = '\0';
 }
-
-// Holds back the break signals while a file is created and recorded for the
-// handler, or forgotten and removed; see decisions: picscrub-break-at-creation.
-class BREAKS_HELD {
-  public:
-    BREAKS_HELD() {
-        sigset_t breaks;
-        sigemptyset(&breaks);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) sigaddset(&breaks, sig);
-        sigprocmask(SIG_BLOCK, &breaks, &before_);
-    }
-    ~BREAKS_HELD() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    BREAKS_HELD(const BREAKS_HELD&) = delete;
-    BREAKS_HELD& operator=(const BREAKS_HELD&) = delete;
-
-  private:
-    sigset_t before_;
-};
 
 // Removes a new output file that could not be set up.
 void drop_output(const char* name, bool temporary) {
