@@ -56,6 +56,20 @@ int check_extension(FB_HANDLE* handle, int label, bool is89a, BLOCK_COUNTERS& co
     }
 }
 
+// An FB handle over the stream; on failure the status is reported, the stream
+// closed and the result is nullptr.
+FB_HANDLE* attach_or_report(std::FILE* stream) {
+    FB_HANDLE* handle = fb_attach(stream, 'r');
+    if (handle != nullptr && fb_last_status == 0) return handle;
+    report_status(fb_last_status);
+    if (handle != nullptr) {
+        fb_close(handle);
+    } else {
+        std::fclose(stream);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int check_file(const char* name) {
@@ -91,16 +105,8 @@ int check_file(const char* name) {
     GIF_SCREEN screen{};
     FB_HANDLE* handle = nullptr;
     if (s.check_leading_junk) {
-        handle = fb_attach(stream, 'r');
-        if (handle == nullptr || fb_last_status != 0) {
-            report_status(fb_last_status);
-            if (handle != nullptr) {
-                fb_close(handle);
-            } else {
-                std::fclose(stream);
-            }
-            return CHECK_ERROR;
-        }
+        handle = attach_or_report(stream);
+        if (handle == nullptr) return CHECK_ERROR;
         std::int32_t skipped = 0;
         const STATUS status = gif_find_header(handle, &screen, &skipped);
         if (status != 0) {
@@ -123,16 +129,8 @@ int check_file(const char* name) {
                    : status == GIF_EARLY_EOF ? CHECK_EARLY_EOF
                                              : CHECK_ERROR;
         }
-        handle = fb_attach(stream, 'r');
-        if (handle == nullptr || fb_last_status != 0) {
-            report_status(fb_last_status);
-            if (handle != nullptr) {
-                fb_close(handle);
-            } else {
-                std::fclose(stream);
-            }
-            return CHECK_ERROR;
-        }
+        handle = attach_or_report(stream);
+        if (handle == nullptr) return CHECK_ERROR;
     }
 
     if (const int result = check_screen(handle, name, &screen, file_size); result != CHECK_OK)
