@@ -10,6 +10,7 @@
 
 #include "fixtures.h"
 #include "run_program.h"
+#include "zarls_run.h"
 
 namespace {
 
@@ -23,34 +24,11 @@ std::string name12(const std::string& name) {
     return name + blanks(12 - static_cast<int>(name.size())) + "\n";
 }
 
-struct LARGE_CASE {
-    const char* name;
-    std::string header;
-    std::uintmax_t length;  // the whole file; the bytes after the header are a hole
-    std::string line;
-};
-
 class LargeFiguresA : public ::testing::Test {
   protected:
     LargeFiguresA() { dir.write("ZARLS.CFG", "IMG IMG\nJFIF JPG\nSUNRAS RAS\nTARGA TGA\n"); }
 
-    void expect_lines(const std::vector<LARGE_CASE>& cases) {
-        for (const LARGE_CASE& c : cases) {
-            SCOPED_TRACE(c.name);
-            const std::string path = dir.write(c.name, c.header);
-            std::error_code error;
-            std::filesystem::resize_file(path, c.length, error);
-            ASSERT_FALSE(error) << error.message();
-            RUN_OPTIONS options;
-            options.cwd = dir.path();
-            options.unset_env = {"ZARHOME"};
-            const RUN_RESULT result = run_program(program_path("zarls"), {c.name}, options);
-            EXPECT_EQ(result.out, c.line);
-            EXPECT_EQ(result.err, "");
-            EXPECT_EQ(result.status, 0);
-            std::filesystem::remove(path, error);
-        }
-    }
+    void expect_lines(const std::vector<LARGE_CASE>& cases) { expect_large_file_lines(dir, cases); }
 
     TEMP_DIR dir;
 };

@@ -9,6 +9,7 @@
 
 #include "fixtures.h"
 #include "run_program.h"
+#include "zarls_run.h"
 
 namespace {
 
@@ -52,12 +53,7 @@ class ListingB : public ::testing::Test {
   protected:
     ListingB() { dir.write("ZARLS.CFG", CONFIG); }
 
-    RUN_RESULT zarls(const std::vector<std::string>& args) {
-        RUN_OPTIONS options;
-        options.cwd = dir.path();
-        options.unset_env = {"ZARHOME"};
-        return run_program(program_path("zarls"), args, options);
-    }
+    RUN_RESULT zarls(const std::vector<std::string>& args) { return run_zarls(dir, args); }
 
     void expect_lines(const std::vector<LINE_CASE>& cases) {
         for (const LINE_CASE& c : cases) {
