@@ -43,22 +43,6 @@ constexpr std::uint16_t le16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-// Signed 32-bit arithmetic that wraps as the 16-bit machine's long arithmetic
-// did, instead of overflowing into undefined behaviour.
-constexpr std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-constexpr std::int32_t wrap_sub(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
-// Truncating signed division for a non-zero divisor; the one quotient that does
-// not fit (INT32_MIN / -1) wraps instead of trapping.
-constexpr std::int32_t wrap_div(std::int32_t a, std::int32_t b) {
-    if (b == -1) return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a));
-    return a / b;
-}
-
 // The size of a raw image in bits: the product of its header fields in 64 bits.
 // A product beyond 64 bits is held at the largest value, which is still far
 // above any packed size x 100, so the figure comes out 0 exactly as it should.

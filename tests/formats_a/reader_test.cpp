@@ -378,10 +378,7 @@ TEST(FormatsAMessages, EachFunctionKnowsOnlyItsOwnCodes) {
     }
 }
 
-TEST(FormatsAArithmetic, FiguresNeverTrap) {
-    EXPECT_EQ(wrap_div(INT32_MIN, -1), INT32_MIN);
-    EXPECT_EQ(wrap_div(-7, 2), -3);
-    EXPECT_EQ(wrap_mul(65535, 65535), static_cast<std::int32_t>(0xFFFE0001u));
+TEST(FormatsAArithmetic, PowersOfTwoStayInRange) {
     EXPECT_EQ(pow2_u32(-1), 0u);
     EXPECT_EQ(pow2_u32(31), 0x80000000u);
     EXPECT_EQ(pow2_u32(32), 0u);
