@@ -104,6 +104,9 @@ class BMP_RECORD final : public FORMAT_RECORD {
     void print_line(std::FILE*, const char* name, std::int32_t length) const override {
         disp_bmp_line(&info_, name, length);
     }
+    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
+        figures_bmp(&info_, length, out);
+    }
 
   private:
     BMP_INFO info_;

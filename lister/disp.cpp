@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "lister/fm.h"
+#include "lister/listing_figures.h"
 #include "lister/options.h"
 
 const MODULE_BANNER zardisp_banner = ZARVEL_BANNER("ZARDISP Zarvel list program display 1.1");
@@ -36,6 +38,23 @@ void disp_print_name(const char* name, int tail_width) {
     }
 }
 
+void gif_flags(const GIF_SCREEN* screen, int last_byte, char letters[4]) {
+    const bool is_89a = screen->format == FMT_GIF && screen->version == (GIF89A & 0xFFFF);
+    letters[0] = last_byte == 0x3B ? '-' : 'E';
+    letters[1] = screen->has_global_table != 0 ? 'G' : '-';
+    letters[2] = is_89a ? (screen->global_sorted ? 'S' : '-') : ' ';
+    letters[3] = '\0';
+}
+
+std::optional<std::int64_t> gif_compression(const GIF_SCREEN* screen, std::int32_t length) {
+    // Done in 64 bits: the 32-bit products overflow for large files and screens,
+    // and a zero raw size has no figure. See decisions: GIF compression figure.
+    const long long raw = static_cast<long long>(screen->screen_width) * screen->screen_height *
+                          screen->global_bits / 8;
+    if (screen->has_global_table == 0 || raw == 0) return std::nullopt;
+    return static_cast<long long>(length) * 100 / raw;
+}
+
 void disp_gif_line(const GIF_SCREEN* screen, std::FILE* stream, const char* name,
                    std::int32_t length) {
     const FORMAT_ID id = (static_cast<FORMAT_ID>(screen->format) << 16) |
@@ -55,8 +74,9 @@ void disp_gif_line(const GIF_SCREEN* screen, std::FILE* stream, const char* name
 
     const bool is_89a = id == GIF89A;
     const bool global = screen->has_global_table != 0;
-    std::printf("%c%c%c", last == 0x3B ? '-' : 'E', global ? 'G' : '-',
-                is_89a ? (screen->global_sorted ? 'S' : '-') : ' ');
+    char letters[4];
+    gif_flags(screen, last, letters);
+    std::printf("%s", letters);
     std::printf("  %6ld", static_cast<long>(length));
     std::printf(" %4u x %4u @ ", static_cast<unsigned>(screen->screen_width),
                 static_cast<unsigned>(screen->screen_height));
@@ -67,12 +87,8 @@ void disp_gif_line(const GIF_SCREEN* screen, std::FILE* stream, const char* name
     }
     std::printf("   ");
 
-    // Done in 64 bits: the 32-bit products overflow for large files and screens,
-    // and a zero raw size has no figure. See decisions: GIF compression figure.
-    const long long raw = static_cast<long long>(screen->screen_width) * screen->screen_height *
-                          screen->global_bits / 8;
-    if (global && raw != 0) {
-        std::printf("C~%-3lld", static_cast<long long>(length) * 100 / raw);
+    if (const auto figure = gif_compression(screen, length)) {
+        std::printf("C~%-3lld", static_cast<long long>(*figure));
     } else {
         std::printf("C~-- ");
     }

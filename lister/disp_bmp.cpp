@@ -5,6 +5,7 @@
 #include "lister/bmp.h"
 #include "lister/disp.h"
 #include "lister/format_util.h"
+#include "lister/listing_figures.h"
 
 namespace {
 
@@ -31,46 +32,59 @@ char compression_letter(std::uint32_t compression) {
     }
 }
 
-void print_flags(const BMP_INFO& info, std::int32_t length) {
+}  // namespace
+
+// The flag letters, padded to four columns on the line.
+void bmp_flags(const BMP_INFO& info, std::int32_t length, char letters[5]) {
     const BMP_EXTRA* extra = info.extra.get();
     if (extra == nullptr) {
-        switch (info.id) {
-            case WIN3BMP:
-                std::printf("--   ");
-                break;
-            case OS2BMP20:
-                std::printf("---- ");
-                break;
-            default:
-                std::printf("-    ");
-                break;
-        }
+        std::snprintf(letters, 5, "%s",
+                      info.id == WIN3BMP    ? "--"
+                      : info.id == OS2BMP20 ? "----"
+                                            : "-");
         return;
     }
     const char size_differs = extra->file_size != static_cast<std::uint32_t>(length) ? 'E' : '-';
     switch (info.id) {
         case WIN2BMP:
-            std::printf("%c    ", extra->flag != 0 ? 'D' : '-');
+            std::snprintf(letters, 5, "%c", extra->flag != 0 ? 'D' : '-');
             break;
         case OS2BMP11:
-            std::printf("%c    ", size_differs);
+            std::snprintf(letters, 5, "%c", size_differs);
             break;
         case WIN3BMP:
-            std::printf("%c%c   ", size_differs, compression_letter(extra->compression));
+            std::snprintf(letters, 5, "%c%c", size_differs, compression_letter(extra->compression));
             break;
         default:
-            std::printf("%c%c%c%c ", size_differs, extra->compression != 0 ? 'C' : '-',
-                        extra->color_encoding != 0 ? '?' : 'R', extra->rendering != 0 ? 'H' : '-');
+            std::snprintf(letters, 5, "%c%c%c%c", size_differs, extra->compression != 0 ? 'C' : '-',
+                          extra->color_encoding != 0 ? '?' : 'R',
+                          extra->rendering != 0 ? 'H' : '-');
             break;
     }
+}
+
+namespace {
+
+void print_flags(const BMP_INFO& info, std::int32_t length) {
+    char letters[5];
+    bmp_flags(info, length, letters);
+    std::printf("%-4s ", letters);
 }
 
 // image size x 100 / (raw bits / 8); without a raw size there is nothing to
 // divide by. See decisions: BMP and PCX compression figure without a raw size,
 // and figure arithmetic.
+}  // namespace
+
+std::optional<std::int64_t> bmp_compression(const BMP_INFO& info) {
+    return compression_figure(info.extra->image_size,
+                              raw_bits({info.width, info.height, info.planes, info.bits}));
+}
+
+namespace {
+
 void print_compression(const BMP_INFO& info) {
-    const auto figure = compression_figure(
-        info.extra->image_size, raw_bits({info.width, info.height, info.planes, info.bits}));
+    const auto figure = bmp_compression(info);
     if (figure) {
         std::printf("C~%-3" PRId64 " ", *figure);
     } else {

@@ -4,6 +4,15 @@
 #include "lister/disp.h"
 #include "lister/format_util.h"
 #include "lister/img.h"
+#include "lister/listing_figures.h"
+
+std::optional<std::int64_t> img_compression(const IMG_HEADER* header, std::int32_t length) {
+    const auto header_bytes = static_cast<std::uint16_t>(header->header_length * 2u);
+    // A file shorter than its header gives a negative figure. See decisions:
+    // figure arithmetic.
+    return compression_figure(std::int64_t{length} - header_bytes,
+                              raw_bits({header->line_width, header->lines, header->planes}));
+}
 
 void disp_img_line(const IMG_HEADER* header, const char* name, std::int32_t length) {
     // The header length is counted in words; its byte size wraps at 16 bits.
@@ -16,11 +25,7 @@ void disp_img_line(const IMG_HEADER* header, const char* name, std::int32_t leng
     std::printf(" %4u x %4u @ ", unsigned{header->line_width}, unsigned{header->lines});
     std::printf("%-3u   ", unsigned{colors});
 
-    // A file shorter than its header gives a negative figure. See decisions:
-    // figure arithmetic.
-    const auto figure =
-        compression_figure(std::int64_t{length} - header_bytes,
-                           raw_bits({header->line_width, header->lines, header->planes}));
+    const auto figure = img_compression(header, length);
     if (figure) {
         std::printf("C~%-3" PRId64, *figure);
     } else {

@@ -4,6 +4,7 @@
 #include "lister/disp.h"
 #include "lister/format_util.h"
 #include "lister/jfif.h"
+#include "lister/listing_figures.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ const char* jfif_unit_name(std::uint16_t units) {
 
 }  // namespace
 
+std::optional<std::int64_t> jfif_compression(const JFIF_INFO* info, std::int32_t length) {
+    return compression_figure(
+        length, raw_bits({info->width, info->height, info->components, info->precision}));
+}
+
 void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length) {
     const bool thumbnail = info->thumbnail_width != 0 && info->thumbnail_height != 0;
 
@@ -29,8 +35,7 @@ void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length
     std::printf(" %4u x %4u", unsigned{info->width}, unsigned{info->height});
     std::printf(", %1d @%2d  ", int{info->components}, int{info->precision});
 
-    const auto figure = compression_figure(
-        length, raw_bits({info->width, info->height, info->components, info->precision}));
+    const auto figure = jfif_compression(info, length);
     if (figure) {
         std::printf("C~%-3" PRId64, *figure);
     } else {

@@ -4,6 +4,7 @@
 
 #include "lister/disp.h"
 #include "lister/format_util.h"
+#include "lister/listing_figures.h"
 #include "lister/pcx.h"
 
 namespace {
@@ -12,7 +13,9 @@ constexpr int compression_width = 7;
 constexpr int resolution_width = 12;
 constexpr std::int64_t PCX_HEADER_SIZE = 128;
 
-char palette_letter(std::uint16_t palette_info) {
+}  // namespace
+
+char pcx_palette_letter(std::uint16_t palette_info) {
     switch (palette_info) {
         case 1:
             return 'C';
@@ -27,10 +30,16 @@ char palette_letter(std::uint16_t palette_info) {
 // shorter than its header holds no image data rather than nearly 4 GB of it;
 // without a raw size there is nothing to divide by. See decisions: BMP and PCX
 // compression figure without a raw size, and figure arithmetic.
+std::optional<std::int64_t> pcx_compression(const PCX_HEADER* header, std::int32_t length) {
+    return compression_figure(
+        std::max<std::int64_t>(std::int64_t{length} - PCX_HEADER_SIZE, 0),
+        raw_bits({header->width, header->height, header->bits, header->planes}));
+}
+
+namespace {
+
 void print_compression(const PCX_HEADER& header, std::int32_t length) {
-    const auto figure =
-        compression_figure(std::max<std::int64_t>(std::int64_t{length} - PCX_HEADER_SIZE, 0),
-                           raw_bits({header.width, header.height, header.bits, header.planes}));
+    const auto figure = pcx_compression(&header, length);
     if (figure) {
         std::printf("C~%-3" PRId64 "  ", *figure);
     } else {
@@ -42,7 +51,8 @@ void print_compression(const PCX_HEADER& header, std::int32_t length) {
 
 void disp_pcx_line(const PCX_HEADER* header, const char* name, std::int32_t length) {
     disp_print_type(header->id, "PCX");
-    std::printf("%c%c   ", header->encoding == 1 ? 'R' : '?', palette_letter(header->palette_info));
+    std::printf("%c%c   ", header->encoding == 1 ? 'R' : '?',
+                pcx_palette_letter(header->palette_info));
     std::printf("%6ld %4u x %4u", static_cast<long>(length), unsigned{header->width},
                 unsigned{header->height});
     const auto depth = static_cast<std::uint16_t>(header->planes * header->bits);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "lister/disp.h"
+#include "lister/listing_figures.h"
 #include "lister/pnm.h"
 
 namespace {
@@ -10,9 +11,14 @@ constexpr int maxval_width = 13;
 constexpr int wide_count_width = 3;
 }  // namespace
 
+char pnm_form_letter(FORMAT_ID id) {
+    const std::uint32_t family = format_family(id);
+    if (family != FMT_PBM && family != FMT_PGM && family != FMT_PPM) return '-';
+    return (id & 0xFFFFu) == 1 ? 'N' : 'R';
+}
+
 void disp_pnm_line(const PNM_HEADER* header, const char* name, std::int32_t length) {
     const std::uint32_t family = format_family(header->id);
-    const bool known = family == FMT_PBM || family == FMT_PGM || family == FMT_PPM;
     switch (family) {
         case FMT_PBM:
             disp_print_type(header->id, "PBM");
@@ -27,10 +33,8 @@ void disp_pnm_line(const PNM_HEADER* header, const char* name, std::int32_t leng
             std::printf("PNM      ");
             break;
     }
-    char form = '-';
-    if (known) form = (header->id & 0xFFFFu) == 1 ? 'N' : 'R';
-    std::printf("%c    %6" PRId32 " %4" PRId32 " x %4" PRId32, form, length, header->width,
-                header->height);
+    std::printf("%c    %6" PRId32 " %4" PRId32 " x %4" PRId32, pnm_form_letter(header->id), length,
+                header->width, header->height);
 
     int tail = 1;
     switch (family) {

@@ -3,9 +3,8 @@
 
 #include "lister/disp.h"
 #include "lister/format_util.h"
+#include "lister/listing_figures.h"
 #include "lister/sr.h"
-
-namespace {
 
 char sr_type_letter(std::uint16_t type) {
     switch (type) {
@@ -41,9 +40,17 @@ char sr_map_letter(std::uint16_t map_type) {
     }
 }
 
+namespace {
+
 constexpr std::uint16_t SR_BYTE_ENCODED = 2;
 
 }  // namespace
+
+// The header's data length, not the file's, is the packed size.
+std::optional<std::int64_t> sr_compression(const SR_HEADER* header) {
+    return compression_figure(header->data_length,
+                              raw_bits({header->width, header->height, header->depth}));
+}
 
 void disp_sr_line(const SR_HEADER* header, const char* name, std::int32_t length) {
     // The 32-bit fields are printed as the signed longs they were read into.
@@ -65,9 +72,7 @@ void disp_sr_line(const SR_HEADER* header, const char* name, std::int32_t length
 
     int tail = 1;
     if (header->type == SR_BYTE_ENCODED) {
-        // The header's data length, not the file's, is the packed size.
-        const auto figure = compression_figure(
-            header->data_length, raw_bits({header->width, header->height, header->depth}));
+        const auto figure = sr_compression(header);
         if (figure) {
             std::printf("C~%-3" PRId64 "  ", *figure);
         } else {

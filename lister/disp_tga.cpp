@@ -4,6 +4,7 @@
 
 #include "lister/disp.h"
 #include "lister/format_util.h"
+#include "lister/listing_figures.h"
 #include "lister/tga.h"
 
 namespace {
@@ -39,6 +40,8 @@ TGA_LETTERS tga_letters(std::uint16_t image_type) {
 
 constexpr char tga_interleave_letters[] = {'-', '2', '4', 'R'};
 
+}  // namespace
+
 bool tga_mapped(std::uint16_t type) {
     return type == 1 || type == 9 || type == 32 || type == 33;
 }
@@ -49,16 +52,30 @@ bool tga_packed(std::uint16_t type) {
     return (type >= 9 && type <= 11) || type == 32 || type == 33;
 }
 
-}  // namespace
+void tga_flags(const TGA_HEADER* header, char letters[5]) {
+    const TGA_LETTERS kind = tga_letters(header->image_type);
+    letters[0] = header->image_type == 0 ? 'N' : '-';
+    letters[1] = kind.compression;
+    letters[2] = kind.color_kind;
+    letters[3] = tga_interleave_letters[header->interleave & 3];
+    letters[4] = '\0';
+}
+
+std::optional<std::int64_t> tga_compression(const TGA_HEADER* header, std::int32_t length) {
+    // A file that ends before its ID field and colour map are over holds no
+    // image data. See decisions: figure arithmetic.
+    const std::int64_t before_data = std::int64_t{18} + header->id_length + tga_map_size(header);
+    return compression_figure(std::max<std::int64_t>(length - before_data, 0),
+                              raw_bits({header->width, header->height, header->pixel_depth}));
+}
 
 void disp_tga_line(const TGA_HEADER* header, const char* name, std::int32_t length) {
     const std::uint16_t type = header->image_type;
-    const TGA_LETTERS letters = tga_letters(type);
+    char letters[5];
+    tga_flags(header, letters);
 
     disp_print_type(TARGA, "TARGA");
-    std::printf("%c", type == 0 ? 'N' : '-');
-    std::printf("%c%c", letters.compression, letters.color_kind);
-    std::printf("%c ", tga_interleave_letters[header->interleave & 3]);
+    std::printf("%s ", letters);
     std::printf("%6ld ", static_cast<long>(length));
     std::printf("%4u x %4u", unsigned{header->width}, unsigned{header->height});
     if (tga_mapped(type)) {
@@ -73,14 +90,7 @@ void disp_tga_line(const TGA_HEADER* header, const char* name, std::int32_t leng
 
     int tail = 1;
     if (tga_packed(type)) {
-        // A file that ends before its ID field and colour map are over holds no
-        // image data. See decisions: figure arithmetic.
-        const std::int64_t before_data =
-            std::int64_t{18} + header->id_length + tga_map_size(header);
-        const auto figure =
-            compression_figure(std::max<std::int64_t>(length - before_data, 0),
-                               raw_bits({header->width, header->height, header->pixel_depth}));
-        if (figure) {
+        if (const auto figure = tga_compression(header, length)) {
             std::printf(" C~%-3" PRId64 "  ", *figure);
         } else {
             // See decisions: compression figure of an empty image.

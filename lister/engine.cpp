@@ -1,13 +1,17 @@
 #include "lister/engine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "common/fb.h"
 #include "lister/comsrch.h"
 #include "lister/fm.h"
+#include "lister/json_listing.h"
 #include "lister/options.h"
 #include "lister/report.h"
 
@@ -17,10 +21,30 @@ namespace {
 void report_error(const char* format, const char* name, int error) {
     lister_error(format, name);
     lister_error(": %s\n", std::strerror(error));
+    if (list_flags & LIST_JSON) {
+        char text[512];
+        const int n = std::snprintf(text, sizeof text, format, name);
+        const std::size_t used = n < 0 ? 0 : std::min(static_cast<std::size_t>(n), sizeof text - 1);
+        std::snprintf(text + used, sizeof text - used, ": %s", std::strerror(error));
+        json_listing_error(name, "system", error, text[0] == '\n' ? text + 1 : text);
+    }
 }
 
 void report_status(STATUS status, const char* name) {
     lister_error("\n%s File %s\n", status_text(status), name);
+    if (list_flags & LIST_JSON) json_listing_error(name, "status", status, status_text(status));
+}
+
+// An error of the lister's own, without a code: the text's blank lines stay
+// out of the JSON object.
+void report_lister_error(const char* text, const char* name) {
+    lister_error("%s", text);
+    if (list_flags & LIST_JSON) {
+        std::string_view line(text);
+        while (!line.empty() && line.front() == '\n') line.remove_prefix(1);
+        while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+        json_listing_error(name, "lister", std::nullopt, std::string(line).c_str());
+    }
 }
 
 struct CLOSE_FILE {
@@ -90,6 +114,9 @@ void lister_list_file(const char* name) {
     if (id == 0) {
         if (list_flags & LIST_VERBOSE) {
             lister_error("ERROR: file %s is of unknown format\n", name);
+            if (list_flags & LIST_JSON) {
+                json_listing_error(name, "lister", std::nullopt, "file is of unknown format");
+            }
         }
         return;
     }
@@ -99,7 +126,7 @@ void lister_list_file(const char* name) {
 
     std::unique_ptr<FORMAT_RECORD> record = row->make_record(id);
     if (!record) {
-        lister_error("\nInternal error, bad format ID.\n");
+        report_lister_error("\nInternal error, bad format ID.\n", name);
         return;
     }
     if (record->reads_through_fb()) {
@@ -118,13 +145,13 @@ void lister_list_file(const char* name) {
     if (search_text != nullptr) {
         std::uint32_t height = 0, width = 0, colors = 0;
         if (!record->search_values(&height, &width, &colors)) {
-            lister_error("ERROR: internal error, bad format ID.\n");
+            report_lister_error("ERROR: internal error, bad format ID.\n", name);
             return;
         }
         const int found = comsrch_evaluate(height, width, colors, id,
                                            static_cast<std::uint32_t>(length), search_text);
         if (comsrch_error) {
-            lister_error("ERROR: internal error during search parse.\n");
+            report_lister_error("ERROR: internal error during search parse.\n", name);
             return;
         }
         if (!found) return;
@@ -132,6 +159,17 @@ void lister_list_file(const char* name) {
 
     if (list_flags & LIST_FRONT_END) {
         std::printf("%s\n", name);
+        return;
+    }
+    if (list_flags & LIST_JSON) {
+        LISTING_FIGURES figures;
+        record->figures(file.get(), length, &figures);
+        if (figures.error != nullptr) {
+            const std::string text = std::string("\nERROR: ") + figures.error + " " + name + "\n";
+            report_lister_error(text.c_str(), name);
+        } else {
+            json_listing_file(name, figures);
+        }
         return;
     }
     record->print_line(file.get(), name, length);

@@ -9,6 +9,7 @@
 #include "common/fb.h"
 #include "common/status.h"
 #include "lister/format_id.h"
+#include "lister/listing_figures.h"
 
 // The header record of one file of a family, with its reader, search values and
 // listing line. Whatever the record owns is released with it.
@@ -33,6 +34,10 @@ public:
     // Prints the listing line on standard output. stream is the open file (the
     // GIF line reads the file's last byte from it).
     virtual void print_line(std::FILE* stream, const char* name, std::int32_t length) const = 0;
+
+    // The same line's figures as plain values, for --json; stream as above.
+    // A new format writes a figures_<format> function (lister/listing_figures.h).
+    virtual void figures(std::FILE* stream, std::int32_t length, LISTING_FIGURES* out) const = 0;
 };
 
 struct FORMAT_ROW {

@@ -2,6 +2,8 @@
 # values and listing line of each format family.
 add_library(zarls_formats STATIC
   format_util.cpp
+  figures_img.cpp figures_jfif.cpp figures_sr.cpp figures_tga.cpp
+  figures_pnm.cpp figures_xbm.cpp figures_bmp.cpp figures_pcx.cpp
   img.cpp disp_img.cpp
   jfif.cpp disp_jfif.cpp
   sr.cpp disp_sr.cpp

@@ -33,6 +33,9 @@ class GIF_RECORD final : public FORMAT_RECORD {
     void print_line(std::FILE* stream, const char* name, std::int32_t length) const override {
         disp_gif_line(&screen_, stream, name, length);
     }
+    void figures(std::FILE* stream, std::int32_t length, LISTING_FIGURES* out) const override {
+        figures_gif(&screen_, stream, length, out);
+    }
 
   private:
     GIF_SCREEN screen_{};

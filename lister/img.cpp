@@ -35,6 +35,9 @@ class IMG_RECORD final : public FORMAT_RECORD {
     void print_line(std::FILE*, const char* name, std::int32_t length) const override {
         disp_img_line(&header_, name, length);
     }
+    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
+        figures_img(&header_, length, out);
+    }
 
   private:
     IMG_HEADER header_{};

@@ -134,6 +134,9 @@ class JFIF_RECORD final : public FORMAT_RECORD {
     void print_line(std::FILE*, const char* name, std::int32_t length) const override {
         disp_jfif_line(&info_, name, length);
     }
+    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
+        figures_jfif(&info_, length, out);
+    }
 
   private:
     JFIF_INFO info_{};

@@ -10,6 +10,7 @@ enum : std::uint16_t {
     LIST_VERBOSE = 1,     // report files whose format is not recognised
     LIST_FRONT_END = 2,   // print bare names of selected files instead of listing lines
     LIST_STRIP_DIRS = 4,  // print only the last component of each name in listing lines
+    LIST_JSON = 8,        // one JSON object per file instead of listing lines
 };
 
 // A file passes a selector when (identifier AND mask) = value.

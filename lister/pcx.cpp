@@ -50,6 +50,9 @@ class PCX_RECORD final : public FORMAT_RECORD {
     void print_line(std::FILE*, const char* name, std::int32_t length) const override {
         disp_pcx_line(&header_, name, length);
     }
+    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
+        figures_pcx(&header_, length, out);
+    }
 
   private:
     PCX_HEADER header_;

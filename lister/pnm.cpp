@@ -167,6 +167,9 @@ class PNM_RECORD final : public FORMAT_RECORD {
     void print_line(std::FILE*, const char* name, std::int32_t length) const override {
         disp_pnm_line(&header_, name, length);
     }
+    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
+        figures_pnm(&header_, length, out);
+    }
 
   private:
     const PNM_TYPE& type_;

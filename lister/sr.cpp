@@ -34,6 +34,9 @@ class SR_RECORD final : public FORMAT_RECORD {
     void print_line(std::FILE*, const char* name, std::int32_t length) const override {
         disp_sr_line(&header_, name, length);
     }
+    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
+        figures_sr(&header_, length, out);
+    }
 
   private:
     SR_HEADER header_{};

@@ -65,6 +65,9 @@ class TGA_RECORD final : public FORMAT_RECORD {
     void print_line(std::FILE*, const char* name, std::int32_t length) const override {
         disp_tga_line(&header_, name, length);
     }
+    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
+        figures_tga(&header_, length, out);
+    }
 
   private:
     TGA_HEADER header_{};

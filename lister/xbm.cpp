@@ -55,6 +55,9 @@ class XBM_RECORD final : public FORMAT_RECORD {
     void print_line(std::FILE*, const char* name, std::int32_t length) const override {
         disp_xbm_line(&info_, name, length);
     }
+    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
+        figures_xbm(&info_, length, out);
+    }
 
   private:
     XBM_INFO info_;

@@ -4,13 +4,16 @@ add_library(zarls_core STATIC
   disp.cpp
   engine.cpp
   fm.cpp
+  figures_gif.cpp
   gif_row.cpp
   identify.cpp
+  json_listing.cpp
+  listing_figures.cpp
   options.cpp
   report.cpp
   usage.cpp)
 target_include_directories(zarls_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(zarls_core PUBLIC zarvel_status)
+target_link_libraries(zarls_core PUBLIC zarvel_status zarvel_json)
 foreach(_lib zarvel_fb_ro zarvel_gif_min zarvel_depend zarvel_platform)
   if(TARGET ${_lib})
     target_link_libraries(zarls_core PUBLIC ${_lib})

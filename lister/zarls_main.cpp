@@ -7,6 +7,7 @@
 #include "common/depend.h"
 #include "common/fb.h"
 #include "common/gif.h"
+#include "common/json_option.h"
 #include "lister/bmp.h"
 #include "lister/comsrch.h"
 #include "lister/disp.h"
@@ -15,6 +16,7 @@
 #include "lister/fm.h"
 #include "lister/img.h"
 #include "lister/jfif.h"
+#include "lister/json_listing.h"
 #include "lister/options.h"
 #include "lister/pcx.h"
 #include "lister/pnm.h"
@@ -81,6 +83,9 @@ void list_one_file(const char* name) {
     const auto type = std::filesystem::status(name, error).type();
     if (!error && type != std::filesystem::file_type::regular) {
         lister_error("\nERROR: Error opening file %s: Not a regular file\n", name);
+        if (list_flags & LIST_JSON) {
+            json_listing_error(name, "lister", std::nullopt, "Not a regular file");
+        }
         return;
     }
     if ((list_flags & LIST_FRONT_END) && search_text == nullptr) {
@@ -91,6 +96,7 @@ void list_one_file(const char* name) {
 }
 
 int main(int argc, char** argv) {
+    if (json_option_take(&argc, argv)) list_flags |= LIST_JSON;
     bool has_target = false;
     switch (lister_scan_options(argc, argv, &has_target)) {
         case SCAN_RESULT::VERSION:
@@ -100,6 +106,11 @@ int main(int argc, char** argv) {
             lister_usage();
         case SCAN_RESULT::RUN:
             break;
+    }
+    // One output form at a time. See decisions: --json with -f.
+    if ((list_flags & LIST_JSON) && (list_flags & LIST_FRONT_END)) {
+        std::fprintf(stderr, "\nERROR: --json and -f cannot be used together.\n");
+        lister_exit(3);
     }
 
     const STATUS config = fm_load_config(argc > 0 ? argv[0] : nullptr, "ZARLS.CFG", "ZARHOME");

@@ -1,0 +1,96 @@
+// The figures of one listing line as plain values, for the JSON listing. Each
+// format fills them from its header record through its own small function
+// (figures_<format>.cpp); the text line keeps its own printer, and both use the
+// same flag letters and compression arithmetic.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lister/format_id.h"
+
+// One format-specific field: a number, a text, a yes/no, or null (not shown on
+// the text line).
+struct LISTING_FIELD {
+    enum class KIND { NUMBER, TEXT, BOOLEAN, NONE };
+    std::string_view name;
+    KIND kind = KIND::NONE;
+    std::int64_t number = 0;
+    std::string text;
+};
+
+struct LISTING_FIGURES {
+    const char* format = "";  // the family, as the line names a file the table does not know
+    FORMAT_ID id = 0;         // the sub-format
+    std::string flags;        // the flag letters, trailing blanks dropped
+    std::int64_t length = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    // At most one of the two: "@ N" gives colors, ", N bit" bits_per_pixel,
+    // "@ ---" neither.
+    std::optional<std::uint64_t> colors;
+    std::optional<std::int64_t> bits_per_pixel;
+    // Empty where the line prints "C~--" or no figure at all.
+    std::optional<std::int64_t> compression_percent;
+    std::vector<LISTING_FIELD> fields;
+    // Set when the figures could not be had (the GIF's last byte unreadable).
+    const char* error = nullptr;
+
+    void number(std::string_view name, std::int64_t value);
+    void text(std::string_view name, std::string value);
+    void boolean(std::string_view name, bool value);
+    void none(std::string_view name);
+    // The count as the BMP and PNM lines show it: up to 99999 or not a power of
+    // two as colours, otherwise as bits.
+    void colors_from_count(std::uint64_t count);
+    // The depth as most lines show it: below 20 bits as 2^depth colours.
+    void colors_from_depth(int depth);
+};
+
+// Trailing blanks dropped: the flag column is padded to its width.
+std::string listing_flags(std::string_view letters);
+
+struct GIF_SCREEN;
+struct IMG_HEADER;
+struct JFIF_INFO;
+struct SR_HEADER;
+struct TGA_HEADER;
+struct PNM_HEADER;
+struct XBM_INFO;
+struct BMP_INFO;
+struct PCX_HEADER;
+
+// One function per format; a new format adds its own beside these.
+void figures_gif(const GIF_SCREEN* screen, std::FILE* stream, std::int32_t length,
+                 LISTING_FIGURES* out);
+void figures_img(const IMG_HEADER* header, std::int32_t length, LISTING_FIGURES* out);
+void figures_jfif(const JFIF_INFO* info, std::int32_t length, LISTING_FIGURES* out);
+void figures_sr(const SR_HEADER* header, std::int32_t length, LISTING_FIGURES* out);
+void figures_tga(const TGA_HEADER* header, std::int32_t length, LISTING_FIGURES* out);
+void figures_pnm(const PNM_HEADER* header, std::int32_t length, LISTING_FIGURES* out);
+void figures_xbm(const XBM_INFO* info, std::int32_t length, LISTING_FIGURES* out);
+void figures_bmp(const BMP_INFO* info, std::int32_t length, LISTING_FIGURES* out);
+void figures_pcx(const PCX_HEADER* header, std::int32_t length, LISTING_FIGURES* out);
+
+// Flag letters and figures the text printers share with the functions above.
+void gif_flags(const GIF_SCREEN* screen, int last_byte, char letters[4]);
+std::optional<std::int64_t> gif_compression(const GIF_SCREEN* screen, std::int32_t length);
+char sr_type_letter(std::uint16_t type);
+char sr_map_letter(std::uint16_t map_type);
+void tga_flags(const TGA_HEADER* header, char letters[5]);
+bool tga_mapped(std::uint16_t type);
+bool tga_direct(std::uint16_t type);
+bool tga_packed(std::uint16_t type);
+std::optional<std::int64_t> tga_compression(const TGA_HEADER* header, std::int32_t length);
+char pnm_form_letter(FORMAT_ID id);
+void bmp_flags(const BMP_INFO& info, std::int32_t length, char letters[5]);
+std::optional<std::int64_t> bmp_compression(const BMP_INFO& info);
+std::optional<std::int64_t> img_compression(const IMG_HEADER* header, std::int32_t length);
+std::optional<std::int64_t> jfif_compression(const JFIF_INFO* info, std::int32_t length);
+std::optional<std::int64_t> sr_compression(const SR_HEADER* header);
+char pcx_palette_letter(std::uint16_t palette_info);
+std::optional<std::int64_t> pcx_compression(const PCX_HEADER* header, std::int32_t length);
