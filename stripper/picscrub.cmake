@@ -6,5 +6,5 @@ target_link_libraries(picscrub_core PUBLIC
   zarvel_gif_full zarvel_fb_rw zarvel_depend zarvel_vm zarvel_ems zarvel_xms zarvel_platform
   zarvel_status)
 
-add_executable(picscrub picscrub_main.cpp)
-target_link_libraries(picscrub PRIVATE picscrub_core zarvel_stdinarg zarvel_platform)
+add_executable(picscrub picscrub_main.cpp json_result.cpp)
+target_link_libraries(picscrub PRIVATE picscrub_core zarvel_stdinarg zarvel_platform zarvel_json)

@@ -13,11 +13,13 @@
 #include "common/depend.h"
 #include "common/fb.h"
 #include "common/gif.h"
+#include "common/json_option.h"
 #include "common/stdinarg.h"
 #include "platform/console.h"
 #include "platform/vm.h"
 #include "platform/vm_machine.h"
 #include "stripper/ems.h"
+#include "stripper/json_result.h"
 #include "stripper/mf.h"
 #include "stripper/strip.h"
 #include "stripper/xms.h"
@@ -73,6 +75,8 @@ constexpr const char* usage_second_half[] = {
 };
 
 STRIP_SETTINGS settings;
+// --json: the stream the objects go to; nullptr for the text report.
+std::FILE* json_out = nullptr;
 
 [[noreturn]] void finish(int status) {
     std::fflush(nullptr);
@@ -199,6 +203,42 @@ void set_up_file_buffers() {
     }
 }
 
+// Sends the text report away and errors to standard error, so that standard
+// output holds only the JSON objects. See decisions: picscrub --json streams.
+void start_json_output() {
+    json_out = stdout;
+    std::FILE* null_device = std::fopen("/dev/null", "w");
+    if (null_device == nullptr) {
+        std::fputs("ERROR: Cannot open NUL:\n", stderr);
+        finish(3);
+    }
+    settings.out = null_device;
+    if (settings.err == stdout) settings.err = stderr;
+}
+
+// One file with --json: its error messages are caught for the object and then
+// passed on to the error stream.
+int strip_file_json(const std::string& name) {
+    char* caught = nullptr;
+    std::size_t caught_size = 0;
+    std::FILE* errors = open_memstream(&caught, &caught_size);
+    std::FILE* error_stream = settings.err;
+    if (errors != nullptr) settings.err = errors;
+    STRIP_RESULT result;
+    const int status = strip_file(name.c_str(), settings, &result);
+    std::string text;
+    if (errors != nullptr) {
+        std::fclose(errors);
+        settings.err = error_stream;
+        text.assign(caught, caught_size);
+        std::free(caught);
+        std::fputs(text.c_str(), error_stream);
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    }
+    json_strip_result(json_out, name.c_str(), status, result, text);
+    return status;
+}
+
 // The directory part of the first name, up to and including its last '\\', '/'
 // or ':', or "" when it has none.
 std::string directory_of(const std::string& name) {
@@ -221,7 +261,9 @@ int main(int argc, char** argv) {
     }
     if (xms_init() == 0) settings.storage_mask |= MF_USE_XMS;
 
+    const bool json = json_option_take(&argc, argv);
     bool has_target = scan_options(argc, argv);
+    if (json) start_json_output();
     bool console_in = depend_is_console_in(STDIN_FILENO) != 0;
     if (console_in && !has_target) strip_usage();
 
@@ -267,7 +309,8 @@ int main(int argc, char** argv) {
         }
         for (const std::string& name : *names) {
             std::fprintf(settings.out, "\nProcessing %s...\n", name.c_str());
-            last_status = strip_file(name.c_str(), settings);
+            last_status =
+                json_out != nullptr ? strip_file_json(name) : strip_file(name.c_str(), settings);
         }
     }
     finish(last_status);

@@ -34,6 +34,7 @@ class REBUILD {
         : path_(path), out_(settings.out), err_(settings.err), settings_(settings) {}
 
     int run();
+    const STRIP_RESULT& result() const { return result_; }
 
   private:
     void report(STATUS status) { std::fprintf(err_, "%s\n", status_text(status)); }
@@ -112,6 +113,8 @@ class REBUILD {
     bool is89a_ = false;
     FILE_META meta_{};
     GIF_SCREEN screen_{};
+    std::uint32_t images_ = 0;
+    STRIP_RESULT result_;
     std::vector<std::uint8_t> data_;
     std::vector<std::uint8_t> stage_;
 };
@@ -171,6 +174,7 @@ int REBUILD::open_input() {
         return STRIP_ERROR;
     }
     size_ = static_cast<std::uint32_t>(end);
+    result_.old_size = size_;
     mf_keep_disk = 0;
     if (!have_meta) {
         std::fprintf(err_, "ERROR: Error reading timestamp of %s\n", path_);
@@ -214,6 +218,7 @@ int REBUILD::read_header() {
         if (status == GIF_NOT_GIF) return abandon(STRIP_NOT_GIF);
         return abandon(reader_exit(status));
     }
+    result_.leading_junk = static_cast<std::uint32_t>(skipped);
     if (skipped != 0) {
         std::fprintf(out_, "FYI: Skipped %lu leading junk bytes.\n",
                      static_cast<unsigned long>(skipped));
@@ -255,6 +260,7 @@ bool REBUILD::write_screen() {
                 if (!say("FYI: Ignoring illegal global color table sorted flag.\n   "))
                     return false;
                 changed_ = true;
+                result_.corrections.push_back({"global_table_sorted_flag", std::nullopt});
             }
         }
         packed |= (screen_.global_bits - 1) & 7;
@@ -262,6 +268,7 @@ bool REBUILD::write_screen() {
             if (aspect != 0) {
                 if (!say("FYI: Ignoring illegal aspect ratio value.   \n")) return false;
                 changed_ = true;
+                result_.corrections.push_back({"aspect_ratio", std::nullopt});
             }
             aspect = 0;
         }
@@ -343,6 +350,7 @@ int REBUILD::extension(int label) {
 int REBUILD::image() {
     if (!write_byte(',')) return abandon(STRIP_ERROR);
     GIF_IMAGE image{};
+    ++images_;
     STATUS status = gif_read_image(handle_, &image);
     if (status != 0) return fail(status, reader_exit(status));
     std::uint8_t packed = static_cast<std::uint8_t>(image.packed);
@@ -355,6 +363,7 @@ int REBUILD::image() {
                 return abandon(STRIP_ERROR);
             }
             changed_ = true;
+            result_.corrections.push_back({"local_table_size", images_});
         }
         if (image.interlaced) packed |= 0x40;
         if (image.local_sorted) {
@@ -366,6 +375,7 @@ int REBUILD::image() {
                     return abandon(STRIP_ERROR);
                 }
                 changed_ = true;
+                result_.corrections.push_back({"local_table_sorted_flag", images_});
             }
         }
     }
@@ -411,6 +421,7 @@ int REBUILD::block_loop() {
         int extra = 0;
         STATUS status = gif_next_block(handle_, &introducer, &skipped, &extra);
         if (status != 0) return fail(status, reader_exit(status));
+        result_.garbage_between_blocks += static_cast<std::uint32_t>(skipped);
         if (skipped != 0 &&
             !say("FYI: %lu garbage characters skipped\n   ", static_cast<unsigned long>(skipped))) {
             return abandon(STRIP_ERROR);
@@ -451,6 +462,11 @@ int REBUILD::run() {
     }
     result = block_loop();
     if (result != STRIP_OK) return result;
+    // Everything the rebuild leaves out is junk before the signature, garbage
+    // between blocks or bytes after the terminator.
+    result_.new_size = written_;
+    result_.trailing_junk =
+        size_ - written_ - result_.leading_junk - result_.garbage_between_blocks;
 
     STATUS status = fb_close(handle_);
     if (status != 0) {
@@ -478,12 +494,16 @@ int REBUILD::run() {
     std::fprintf(out_, "   New size: %6lu   Bytes removed: %6lu\n",
                  static_cast<unsigned long>(written_),
                  static_cast<unsigned long>(size_ - written_));
-    return recopy_output(path_, written_, meta_, settings_);
+    result = recopy_output(path_, written_, meta_, settings_);
+    result_.changed = result == STRIP_OK;
+    return result;
 }
 
 }  // namespace
 
-int strip_file(const char* path, const STRIP_SETTINGS& settings) {
+int strip_file(const char* path, const STRIP_SETTINGS& settings, STRIP_RESULT* result) {
     REBUILD rebuild(path, settings);
-    return rebuild.run();
+    const int status = rebuild.run();
+    if (result != nullptr) *result = rebuild.result();
+    return status;
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "stripper/strip_result.h"
+
 // Exit statuses of one file.
 enum : int { STRIP_OK = 0, STRIP_NOT_GIF = 1, STRIP_EARLY_EOF = 2, STRIP_ERROR = 3 };
 
@@ -21,7 +23,8 @@ struct STRIP_SETTINGS {
     std::optional<std::string> disk_directory;  // absent until -t or the first target
 };
 
-int strip_file(const char* path, const STRIP_SETTINGS& settings);
+// result, when given, receives the figures of the file for the JSON report.
+int strip_file(const char* path, const STRIP_SETTINGS& settings, STRIP_RESULT* result = nullptr);
 
 // The next free name "$$$NNNNN.$$$" in the directory of path, from a counter that
 // lives for the whole run. The buffer is overwritten by the next call; nullptr

@@ -1,0 +1,56 @@
+#include "stripper/json_result.h"
+
+#include "common/json_writer.h"
+#include "stripper/strip.h"
+
+namespace {
+
+const char* status_name(int status) {
+    switch (status) {
+        case STRIP_OK:
+            return "ok";
+        case STRIP_NOT_GIF:
+            return "not_gif";
+        case STRIP_EARLY_EOF:
+            return "early_eof";
+        default:
+            return "error";
+    }
+}
+
+std::optional<std::int64_t> widen(std::optional<std::uint32_t> value) {
+    if (!value) return std::nullopt;
+    return *value;
+}
+
+}  // namespace
+
+void json_strip_result(std::FILE* stream, const char* path, int status, const STRIP_RESULT& result,
+                       const std::string& error_text) {
+    JSON_WRITER writer;
+    writer.begin_object();
+    json_path_member(writer, path);
+    writer.member("status", status);
+    writer.member("status_name", status_name(status));
+    writer.member("old_size", widen(result.old_size));
+    writer.member("new_size", widen(result.new_size));
+    writer.member("changed", result.changed);
+    writer.member("leading_junk", result.leading_junk);
+    writer.member("trailing_junk", widen(result.trailing_junk));
+    writer.member("garbage_between_blocks", result.garbage_between_blocks);
+    writer.begin_array("corrections");
+    for (const STRIP_CORRECTION& correction : result.corrections) {
+        writer.begin_object();
+        writer.member("what", correction.what);
+        writer.member("image", widen(correction.image));
+        writer.end_object();
+    }
+    writer.end_array();
+    if (error_text.empty()) {
+        writer.member("error", nullptr);
+    } else {
+        writer.member("error", std::string_view(error_text));
+    }
+    writer.end_object();
+    json_write_line(stream, writer);
+}
