@@ -6,6 +6,7 @@
 
 #include "checker/blocproc.h"
 #include "checker/blocproc_util.h"
+#include "checker/check_record.h"
 #include "checker/gld.h"
 #include "checker/report.h"
 
@@ -66,10 +67,54 @@ struct SPINNER_STATE {
     }
 };
 
+// The descriptor's fields, for --json.
+void record_image_descriptor(const GIF_IMAGE& image) {
+    JSON_FIELDS& fields = check_record_block_fields();
+    fields.number("left", image.left);
+    fields.number("top", image.top);
+    fields.number("width", image.width);
+    fields.number("height", image.height);
+    fields.boolean("interlaced", image.interlaced != 0);
+    fields.boolean("local_table", image.has_local_table != 0);
+    fields.number("local_table_bits", image.local_bits);
+    fields.boolean("local_table_sorted", image.local_sorted != 0);
+}
+
+// The LZW figures of the totals, for --json; null where the text shows none
+// (no decompression, or no uncompressed size).
+void record_image_totals(const GLD_STATS& stats, std::uint32_t bytes, std::uint32_t blocks,
+                         unsigned width, unsigned height, int table_bits) {
+    if (!check_record.active) return;
+    JSON_FIELDS& fields = check_record_block_fields();
+    const bool decoded = check_settings.decompress;
+    fields.number("bytes", bytes);
+    fields.number("sub_blocks", blocks);
+    const std::uint64_t uncompressed_bits =
+        std::uint64_t{width} * height * static_cast<unsigned>(table_bits);
+    if (uncompressed_bits == 0) {
+        fields.none("compression_percent");
+    } else {
+        fields.number("compression_percent",
+                      static_cast<std::int64_t>(std::uint64_t{bytes} * 800 / uncompressed_bits));
+    }
+    if (decoded) {
+        fields.number("codes", stats.codes);
+        fields.number("pixels", stats.pixels);
+        fields.number("clears", stats.clears);
+        fields.number("colors_referenced", stats.colors_referenced);
+    } else {
+        fields.none("codes");
+        fields.none("pixels");
+        fields.none("clears");
+        fields.none("colors_referenced");
+    }
+}
+
 }  // namespace
 
 int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int screen_version,
                 int screen_bits) {
+    record_image_descriptor(*image);
     const CHECK_SETTINGS& s = check_settings;
     CHECK_FILE_STATE& state = check_state;
     std::FILE* out = s.out_stream;
@@ -258,6 +303,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
     decoder.reset();
 
     const GLD_STATS stats = current_stats();
+    record_image_totals(stats, total_bytes, blocks, width, height, table_bits);
     page_printf(out, "   totals: ");
     if (s.decompress) page_printf(out, "%ld codes packed into ", static_cast<long>(stats.codes));
     page_printf(out, "%lu bytes in %u blocks\n", static_cast<unsigned long>(total_bytes),
@@ -305,6 +351,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
             // No colour table applies, so the indices name no colours
             // (see decisions: image figures).
             page_printf(out, "(-- unique)\n");
+            check_record_block_fields().none("unique_colors");
         } else {
             std::uint32_t unique = 0;
             std::uint32_t total = 0;
@@ -318,6 +365,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
                     "\nERROR: Unique color count returned by decomp does not match index count.\n");
                 return blocproc_stop(handle, CHECK_ERROR);
             }
+            check_record_block_fields().number("unique_colors", unique);
             page_printf(out, "(%ld unique)\n", static_cast<long>(unique));
         }
     }

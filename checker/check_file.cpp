@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "checker/blocproc.h"
+#include "checker/check_record.h"
 #include "checker/report.h"
 #include "common/fb.h"
 #include "common/gif.h"
@@ -40,20 +41,46 @@ bool is_regular_file(const char* name) {
     return std::filesystem::is_regular_file(name, error);
 }
 
+int generic_extension(FB_HANDLE* handle, int label, BLOCK_COUNTERS& counters) {
+    check_record_block("extension", counters.generics);
+    check_record_block_fields().number("label", label);
+    return check_generic(handle, label, counters.generics++);
+}
+
 int check_extension(FB_HANDLE* handle, int label, bool is89a, BLOCK_COUNTERS& counters) {
-    if (!is89a) return check_generic(handle, label, counters.generics++);
+    if (!is89a) return generic_extension(handle, label, counters);
     switch (label) {
         case 0x01:
+            check_record_block("plain_text", counters.plaintexts);
             return check_plaintext(handle, counters.plaintexts++);
         case 0xF9:
+            check_record_block("graphic_control", counters.gces);
             return check_gce(handle, counters.gces++);
         case 0xFE:
+            check_record_block("comment", counters.comments);
             return check_comment(handle, counters.comments++);
         case 0xFF:
+            check_record_block("application", counters.applications);
             return check_application(handle, counters.applications++);
         default:
-            return check_generic(handle, label, counters.generics++);
+            return generic_extension(handle, label, counters);
     }
+}
+
+// The screen descriptor's fields as read, for --json.
+void record_screen(const GIF_SCREEN& screen) {
+    check_record.version = screen.version;
+    JSON_FIELDS& fields = check_record.screen;
+    fields.number("width", screen.screen_width);
+    fields.number("height", screen.screen_height);
+    fields.number("color_resolution", screen.color_resolution);
+    fields.number("background", screen.background);
+    fields.number("aspect", screen.aspect);
+    JSON_FIELDS& table = check_record.global_table;
+    table.boolean("present", screen.has_global_table != 0);
+    table.number("bits", screen.global_bits);
+    table.number("entries", std::int64_t{1} << screen.global_bits);
+    table.boolean("sorted", screen.global_sorted != 0);
 }
 
 // An FB handle over the stream; on failure the status is reported, the stream
@@ -78,6 +105,7 @@ int check_file(const char* name) {
     std::FILE* err = s.err_stream;
 
     check_state_reset();
+    check_record_start();
     BLOCK_COUNTERS counters;
     bool leading_junk = false;
 
@@ -119,6 +147,7 @@ int check_file(const char* name) {
             page_printf(out, "STRIP: Skipped %lu leading junk bytes.\n",
                         static_cast<unsigned long>(skipped));
             leading_junk = true;
+            check_record.leading_junk = skipped;
         }
     } else {
         const STATUS status = gif_read_header(stream, &screen);
@@ -133,6 +162,7 @@ int check_file(const char* name) {
         if (handle == nullptr) return CHECK_ERROR;
     }
 
+    if (check_record.active) record_screen(screen);
     if (const int result = check_screen(handle, name, &screen, file_size); result != CHECK_OK)
         return result;
 
@@ -154,6 +184,7 @@ int check_file(const char* name) {
         }
         if (introducer == GIF_IMAGE_SEP) {
             page_printf(out, "IMAGE %d:\n", counters.images);
+            check_record_block("image", counters.images);
             if (check_block_order(BLOCK_IMAGE) != 0) return close_with(handle, CHECK_FAILED);
             GIF_IMAGE image{};
             if (const STATUS read = gif_read_image(handle, &image); read != 0) {
@@ -170,6 +201,7 @@ int check_file(const char* name) {
             }
         } else if (introducer == GIF_TRAILER) {
             page_printf(out, "GIF TERMINATOR\n");
+            check_record_block("terminator", 1);
             if (check_block_order(BLOCK_TERMINATOR) != 0) return close_with(handle, CHECK_FAILED);
         } else {
             page_printf(err, "FATAL ERROR: Internal error.\n");
@@ -186,6 +218,7 @@ int check_file(const char* name) {
         return CHECK_ERROR;
     }
     const bool trailing_junk = label == 1;
+    check_record.trailing_junk = trailing_junk ? file_size - position + 1 : 0;
     if (trailing_junk) {
         page_printf(out, "STRIP: %ld trailing junk bytes.\n",
                     static_cast<long>(file_size - position + 1));

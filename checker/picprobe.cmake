@@ -5,6 +5,6 @@ target_include_directories(picprobe_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(picprobe_core PUBLIC picprobe_report zarvel_gld zarvel_colors zarvel_gif_full
                                            zarvel_fb_ro zarvel_status)
 
-add_executable(picprobe picprobe_main.cpp)
+add_executable(picprobe picprobe_main.cpp json_report.cpp)
 target_link_libraries(picprobe PRIVATE picprobe_core zarvel_depend zarvel_stdinarg zarvel_platform
-                                       zarvel_status)
+                                       zarvel_status zarvel_json)

@@ -7,13 +7,17 @@
 
 #include "checker/blocproc.h"
 #include "checker/check_file.h"
+#include "checker/check_record.h"
 #include "checker/colors.h"
 #include "checker/gld.h"
+#include "checker/json_report.h"
 #include "checker/report.h"
 #include "common/banner.h"
 #include "common/depend.h"
 #include "common/fb.h"
 #include "common/gif.h"
+#include "common/json_capture.h"
+#include "common/json_option.h"
 #include "common/stdinarg.h"
 
 namespace {
@@ -164,6 +168,37 @@ bool read_options(int argc, char** argv) {
     return target_present;
 }
 
+// The text report goes away and errors to standard error, so that standard
+// output holds only the JSON objects; the display level no longer filters.
+// See decisions: picprobe --json streams.
+void start_json_output() {
+    CHECK_SETTINGS& s = check_settings;
+    if (s.out_stream == stdout) {
+        std::FILE* nul = std::fopen("/dev/null", "w");
+        if (nul == nullptr) {
+            std::fprintf(stderr, "ERROR: Cannot open NUL:\n");
+            std::exit(CHECK_ERROR);
+        }
+        s.out_stream = nul;
+    }
+    if (s.err_stream == stdout) s.err_stream = stderr;
+    s.paging = false;
+    check_record.active = true;
+}
+
+// One file with --json: its error messages are caught for the object and
+// passed on to the error stream.
+int check_file_json(const char* name) {
+    CHECK_SETTINGS& s = check_settings;
+    ERROR_CAPTURE capture;
+    std::FILE* error_stream = s.err_stream;
+    if (capture.stream() != nullptr) s.err_stream = capture.stream();
+    const int result = check_file(name);
+    s.err_stream = error_stream;
+    json_check_report(stdout, name, result, capture.finish(error_stream));
+    return result;
+}
+
 // Buffer size for each of the file buffers, or 0 when memory is too short.
 std::int32_t buffer_size_from_free_memory() {
     std::int32_t free = (NEAR_HEAP_FREE - STACK_RESERVE) / 16 * 16;
@@ -180,7 +215,9 @@ int main(int argc, char** argv) {
     page_setup();
     s.stdout_is_console = depend_is_console_out(1) != 0;
 
+    const bool json = json_option_take(&argc, argv);
     const bool target_present = read_options(argc, argv);
+    if (json) start_json_output();
     const bool console_in = depend_is_console_in(0) != 0;
     if (console_in && !target_present) print_usage();
 
@@ -221,7 +258,7 @@ int main(int argc, char** argv) {
         }
         for (const std::string& name : *names) {
             page_printf(s.out_stream, "\nProcessing %s...\n", name.c_str());
-            result = check_file(name.c_str());
+            result = json ? check_file_json(name.c_str()) : check_file(name.c_str());
             check_state_reset();
         }
     }

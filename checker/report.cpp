@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "checker/check_record.h"
 #include "platform/console.h"
 
 CHECK_SETTINGS check_settings;
@@ -98,6 +99,15 @@ bool finding_stops(FINDING category) {
 }
 
 bool report_finding(FINDING category, const char* format, ...) {
+    // Every finding is kept for --json, whatever the display level.
+    if (check_record.active) {
+        std::va_list args;
+        va_start(args, format);
+        char text[1024];
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        check_record_finding(category, text);
+    }
     if (finding_shown(category)) {
         std::va_list args;
         va_start(args, format);
@@ -189,5 +199,9 @@ int check_block_order(BLOCK_KIND kind) {
     }
     page_printf(check_settings.out_stream, "ANOMALY: a %s cannot follow a %s\n",
                 block_kind_name(kind), block_kind_name(previous));
+    if (check_record.active) {
+        check_record_finding(FINDING_ANOMALY, std::string("ANOMALY: a ") + block_kind_name(kind) +
+                                                  " cannot follow a " + block_kind_name(previous));
+    }
     return 1;
 }

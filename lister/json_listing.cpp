@@ -10,23 +10,6 @@ namespace {
 // One writer for the whole run, so that its buffer is reused.
 JSON_WRITER writer;
 
-void write_field(const LISTING_FIELD& field) {
-    switch (field.kind) {
-        case LISTING_FIELD::KIND::NUMBER:
-            writer.member(field.name, field.number);
-            break;
-        case LISTING_FIELD::KIND::TEXT:
-            writer.member(field.name, std::string_view(field.text));
-            break;
-        case LISTING_FIELD::KIND::BOOLEAN:
-            writer.member(field.name, field.number != 0);
-            break;
-        case LISTING_FIELD::KIND::NONE:
-            writer.member(field.name, nullptr);
-            break;
-    }
-}
-
 }  // namespace
 
 void json_listing_file(const char* name, const LISTING_FIGURES& figures) {
@@ -52,7 +35,7 @@ void json_listing_file(const char* name, const LISTING_FIGURES& figures) {
     }
     writer.member("compression_percent", figures.compression_percent);
     writer.begin_object("fields");
-    for (const LISTING_FIELD& field : figures.fields) write_field(field);
+    figures.fields.write(writer);
     writer.end_object();
     writer.end_object();
     json_write_line(stdout, writer);

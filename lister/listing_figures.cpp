@@ -2,22 +2,6 @@
 
 #include <bit>
 
-void LISTING_FIGURES::number(std::string_view name, std::int64_t value) {
-    fields.push_back({name, LISTING_FIELD::KIND::NUMBER, value, {}});
-}
-
-void LISTING_FIGURES::text(std::string_view name, std::string value) {
-    fields.push_back({name, LISTING_FIELD::KIND::TEXT, 0, std::move(value)});
-}
-
-void LISTING_FIGURES::boolean(std::string_view name, bool value) {
-    fields.push_back({name, LISTING_FIELD::KIND::BOOLEAN, value ? 1 : 0, {}});
-}
-
-void LISTING_FIGURES::none(std::string_view name) {
-    fields.push_back({name, LISTING_FIELD::KIND::NONE, 0, {}});
-}
-
 void LISTING_FIGURES::colors_from_count(std::uint64_t count) {
     if (count > 99999 && std::has_single_bit(count)) {
         bits_per_pixel = std::countr_zero(count);

@@ -11,17 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/json_fields.h"
 #include "lister/format_id.h"
-
-// One format-specific field: a number, a text, a yes/no, or null (not shown on
-// the text line).
-struct LISTING_FIELD {
-    enum class KIND { NUMBER, TEXT, BOOLEAN, NONE };
-    std::string_view name;
-    KIND kind = KIND::NONE;
-    std::int64_t number = 0;
-    std::string text;
-};
 
 struct LISTING_FIGURES {
     const char* format = "";  // the family, as the line names a file the table does not know
@@ -36,14 +27,14 @@ struct LISTING_FIGURES {
     std::optional<std::int64_t> bits_per_pixel;
     // Empty where the line prints "C~--" or no figure at all.
     std::optional<std::int64_t> compression_percent;
-    std::vector<LISTING_FIELD> fields;
+    JSON_FIELDS fields;
     // Set when the figures could not be had (the GIF's last byte unreadable).
     const char* error = nullptr;
 
-    void number(std::string_view name, std::int64_t value);
-    void text(std::string_view name, std::string value);
-    void boolean(std::string_view name, bool value);
-    void none(std::string_view name);
+    void number(std::string_view name, std::int64_t value) { fields.number(name, value); }
+    void text(std::string_view name, std::string value) { fields.text(name, std::move(value)); }
+    void boolean(std::string_view name, bool value) { fields.boolean(name, value); }
+    void none(std::string_view name) { fields.none(name); }
     // The count as the BMP and PNM lines show it: up to 99999 or not a power of
     // two as colours, otherwise as bits.
     void colors_from_count(std::uint64_t count);

@@ -13,6 +13,7 @@
 #include "common/depend.h"
 #include "common/fb.h"
 #include "common/gif.h"
+#include "common/json_capture.h"
 #include "common/json_option.h"
 #include "common/stdinarg.h"
 #include "platform/console.h"
@@ -219,23 +220,13 @@ void start_json_output() {
 // One file with --json: its error messages are caught for the object and then
 // passed on to the error stream.
 int strip_file_json(const std::string& name) {
-    char* caught = nullptr;
-    std::size_t caught_size = 0;
-    std::FILE* errors = open_memstream(&caught, &caught_size);
+    ERROR_CAPTURE capture;
     std::FILE* error_stream = settings.err;
-    if (errors != nullptr) settings.err = errors;
+    if (capture.stream() != nullptr) settings.err = capture.stream();
     STRIP_RESULT result;
     const int status = strip_file(name.c_str(), settings, &result);
-    std::string text;
-    if (errors != nullptr) {
-        std::fclose(errors);
-        settings.err = error_stream;
-        text.assign(caught, caught_size);
-        std::free(caught);
-        std::fputs(text.c_str(), error_stream);
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    }
-    json_strip_result(json_out, name.c_str(), status, result, text);
+    settings.err = error_stream;
+    json_strip_result(json_out, name.c_str(), status, result, capture.finish(error_stream));
     return status;
 }
 
