@@ -50,6 +50,11 @@ hyperfine --warmup 1 --runs 5 --style basic \
   "file ./* > /dev/null 2>&1" \
   "identify -ping ./* > /dev/null 2>&1"
 
+echo "== 10,000 files: zarls, zarls --json (JSON Lines within 15% of the text listing)"
+hyperfine --warmup 1 --runs 10 --style basic \
+  "$zarls > /dev/null 2>&1" \
+  "$zarls --json > /dev/null 2>&1"
+
 echo "== peak memory of zarls (KiB)"
 for dir in few files big; do
   cd "$work/$dir"

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string quoted(std::string_view text) {
+std::string json_quoted(std::string_view text) {
     std::string out;
     json_append_string(out, text);
     return out;
@@ -32,7 +32,7 @@ TEST(JsonWriter, EscapesWhatJsonRequires) {
         {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
         {"\xf5\x80\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(quoted(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(json_quoted(c.in), c.out) << c.in;
 }
 
 TEST(JsonWriter, ValidUtf8) {
