@@ -20,6 +20,7 @@ struct JSON_FIELD {
 
 class JSON_FIELDS {
   public:
+    JSON_FIELDS() { fields_.reserve(8); }  // most field lists are this short
     void number(std::string_view name, std::int64_t value);
     void text(std::string_view name, std::string value);
     void boolean(std::string_view name, bool value);

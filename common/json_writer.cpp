@@ -1,6 +1,6 @@
 #include "common/json_writer.h"
 
-#include <cinttypes>
+#include <charconv>
 
 namespace {
 
@@ -155,15 +155,15 @@ void JSON_WRITER::member(std::string_view key, std::string_view text) {
 void JSON_WRITER::member(std::string_view key, std::int64_t number) {
     start_value(key);
     char digits[24];
-    const int n = std::snprintf(digits, sizeof digits, "%" PRId64, number);
-    text_.append(digits, static_cast<std::size_t>(n));
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text_.append(digits, end);
 }
 
 void JSON_WRITER::member(std::string_view key, std::uint64_t number) {
     start_value(key);
     char digits[24];
-    const int n = std::snprintf(digits, sizeof digits, "%" PRIu64, number);
-    text_.append(digits, static_cast<std::size_t>(n));
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text_.append(digits, end);
 }
 
 void JSON_WRITER::member(std::string_view key, bool value) {
