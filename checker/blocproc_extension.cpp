@@ -5,6 +5,7 @@
 
 #include "checker/blocproc.h"
 #include "checker/blocproc_util.h"
+#include "checker/check_record_blocks.h"
 #include "checker/report.h"
 
 namespace {
@@ -79,6 +80,7 @@ int check_plaintext(FB_HANDLE* handle, int number) {
     if (const STATUS status = gif_read_plaintext(handle, &text); status != 0) {
         return read_failed(handle, status);
     }
+    record_plaintext(text);
 
     if (state.global_table.empty() &&
         report_finding(
@@ -187,6 +189,7 @@ int check_gce(FB_HANDLE* handle, int number) {
     GIF_GCE gce{};
     if (const STATUS status = gif_read_gce(handle, &gce); status != 0)
         return read_failed(handle, status);
+    record_gce(gce);
 
     if ((gce.packed & 0xE0) != 0) {
         report_finding(FINDING_NITPICK,
@@ -226,6 +229,7 @@ int check_comment(FB_HANDLE* handle, int number) {
     std::vector<std::uint8_t> text;
     if (const STATUS status = gif_read_comment(handle, &text); status != 0)
         return read_failed(handle, status);
+    record_comment(text);
 
     page_printf(out, "   START TEXT (%u characters):\n", static_cast<unsigned>(text.size()));
     const std::uint16_t unprintable = count_unprintable(text.data(), text.size());
@@ -253,6 +257,7 @@ int check_application(FB_HANDLE* handle, int number) {
     GIF_APPEXT appext{};
     if (const STATUS status = gif_read_appext(handle, &appext); status != 0)
         return read_failed(handle, status);
+    record_application(appext);
 
     page_printf(out, "   application identifier:\n");
     dump_hex(appext.identifier, sizeof appext.identifier);
@@ -285,6 +290,7 @@ int check_generic(FB_HANDLE* handle, int label, int number) {
         total += static_cast<std::uint32_t>(sub_block.size());
         ++index;
     }
+    record_generic_totals(total, index);
     page_printf(out, "   totals: %lu bytes of data in %u blocks\n",
                 static_cast<unsigned long>(total), index);
     return CHECK_OK;

@@ -7,6 +7,7 @@
 #include "checker/blocproc.h"
 #include "checker/blocproc_util.h"
 #include "checker/check_record.h"
+#include "checker/check_record_blocks.h"
 #include "checker/gld.h"
 #include "checker/report.h"
 
@@ -66,49 +67,6 @@ struct SPINNER_STATE {
         start();
     }
 };
-
-// The descriptor's fields, for --json.
-void record_image_descriptor(const GIF_IMAGE& image) {
-    JSON_FIELDS& fields = check_record_block_fields();
-    fields.number("left", image.left);
-    fields.number("top", image.top);
-    fields.number("width", image.width);
-    fields.number("height", image.height);
-    fields.boolean("interlaced", image.interlaced != 0);
-    fields.boolean("local_table", image.has_local_table != 0);
-    fields.number("local_table_bits", image.local_bits);
-    fields.boolean("local_table_sorted", image.local_sorted != 0);
-}
-
-// The LZW figures of the totals, for --json; null where the text shows none
-// (no decompression, or no uncompressed size).
-void record_image_totals(const GLD_STATS& stats, std::uint32_t bytes, std::uint32_t blocks,
-                         unsigned width, unsigned height, int table_bits) {
-    if (!check_record.active) return;
-    JSON_FIELDS& fields = check_record_block_fields();
-    const bool decoded = check_settings.decompress;
-    fields.number("bytes", bytes);
-    fields.number("sub_blocks", blocks);
-    const std::uint64_t uncompressed_bits =
-        std::uint64_t{width} * height * static_cast<unsigned>(table_bits);
-    if (uncompressed_bits == 0) {
-        fields.none("compression_percent");
-    } else {
-        fields.number("compression_percent",
-                      static_cast<std::int64_t>(std::uint64_t{bytes} * 800 / uncompressed_bits));
-    }
-    if (decoded) {
-        fields.number("codes", stats.codes);
-        fields.number("pixels", stats.pixels);
-        fields.number("clears", stats.clears);
-        fields.number("colors_referenced", stats.colors_referenced);
-    } else {
-        fields.none("codes");
-        fields.none("pixels");
-        fields.none("clears");
-        fields.none("colors_referenced");
-    }
-}
 
 }  // namespace
 
@@ -273,10 +231,14 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
                 decoding = false;
             } else if (decoded != 0) {
                 spinner.erase();
-                page_printf(err, "\nANOMALY: decompression error in block %u at offset %ld\n",
-                            static_cast<unsigned>(blocks),
-                            static_cast<long>(fb_tell(handle) -
-                                              static_cast<std::int32_t>(sub_block.size())));
+                char anomaly[96];
+                std::snprintf(anomaly, sizeof anomaly,
+                              "ANOMALY: decompression error in block %u at offset %ld",
+                              static_cast<unsigned>(blocks),
+                              static_cast<long>(fb_tell(handle) -
+                                                static_cast<std::int32_t>(sub_block.size())));
+                page_printf(err, "\n%s\n", anomaly);
+                check_record_finding(FINDING_ANOMALY, anomaly);
                 print_statistics("   %ld good codes found yielding %lu pixels ", image->width,
                                  image->height);
                 return blocproc_stop(handle, CHECK_ERROR);
@@ -290,6 +252,8 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
     if (decoding) {
         if (s.decompress) {
             page_printf(err, "\nANOMALY: end of data reached before end of codes\n");
+            check_record_finding(FINDING_ANOMALY,
+                                 "ANOMALY: end of data reached before end of codes");
             print_statistics("   %ld good codes found yielding %lu pixels ", image->width,
                              image->height);
         }

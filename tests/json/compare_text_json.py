@@ -2,7 +2,9 @@
 """Runs zarls, picprobe and picscrub on the samples and on damaged GIFs made
 here, once with --json and once for the text report, and checks that every JSON
 line parses and that its figures are those of the text of the same run.
-usage: compare_text_json.py <bin-directory> <samples-directory>"""
+usage: compare_text_json.py <bin-directory> <directory of samples and fixtures>
+The directory must hold gif87.gif and gif89.gif, from which the damaged GIFs
+are made."""
 import base64
 import json
 import os
@@ -142,10 +144,10 @@ def text_reports(out):
 
 
 def compare_picprobe(folder, names):
-    for name in names:
-        status_text, out_text, _ = run("picprobe", ["-p", "-d2", name], folder)
-        status_json, out_json, _ = run("picprobe", ["--json", name], folder)
-        what = "picprobe %r" % name
+    for name, fast in ((n, f) for n in names for f in ([], ["-f"])):
+        status_text, out_text, _ = run("picprobe", ["-p", "-d2"] + fast + [name], folder)
+        status_json, out_json, _ = run("picprobe", ["--json"] + fast + [name], folder)
+        what = "picprobe %s %r" % (" ".join(fast), name)
         check(status_text == status_json, "%s: exit status %d with text, %d with --json" % (what, status_text, status_json))
         objects = json_lines(out_json, what)
         check(len(objects) == 1, what + ": one object")
@@ -170,6 +172,23 @@ def compare_picprobe(folder, names):
                         "unique_colors": None if unique == "--" else int(unique)}
             for key, value in expected.items():
                 check(image.get(key) == value, "%s: %s is %r in JSON, %r in text" % (what, key, image.get(key), value))
+        def same(kind_names, key, values, convert=int):
+            blocks = [b for b in obj["blocks"] if b["kind"] in kind_names]
+            got = [b.get(key) for b in blocks][: len(values)]
+            want = [convert(v) for v in values]
+            check(got == want, "%s: %s of %s is %r in JSON, %r in text" % (what, key, kind_names, got, want))
+
+        same(("comment", "plain_text"), "text_length", re.findall(r"START TEXT \((\d+) characters\)", text))
+        same(("application",), "data_length", re.findall(r"(\d+) bytes of application data", text))
+        generic = re.findall(r"totals: (\d+) bytes of data in (\d+) blocks", text)
+        same(("extension",), "bytes", [g[0] for g in generic])
+        same(("extension",), "sub_blocks", [g[1] for g in generic])
+        same(("graphic_control",), "disposal", re.findall(r"Disposal method: (\d)", text))
+        delays = re.findall(r"(No delay time specified|Delay time (\d+)\.(\d\d) seconds)", text)
+        same(("graphic_control",), "delay_hundredths", [0 if d[1] == "" else int(d[1]) * 100 + int(d[2]) for d in delays])
+        placed = re.findall(r"size +(\d+) x +(\d+)   corner +(\d+), +(\d+)", text)
+        for index, key in enumerate(("width", "height", "left", "top")):
+            same(("image",), key, [p[index] for p in placed])
         shown = re.findall(r"^\s*(NITPICK|FASCINATING|VIOLATION|ANOMALY)\b", text, re.M)
         check(sorted(shown) == sorted(f["grade"] for f in obj["findings"]),
               "%s: findings %r in text, %r in JSON" % (what, shown, [f["grade"] for f in obj["findings"]]))

@@ -50,7 +50,7 @@ TEST(JsonWriter, Base64) {
     EXPECT_EQ(json_base64("fo"), "Zm8=");
     EXPECT_EQ(json_base64("foo"), "Zm9v");
     EXPECT_EQ(json_base64("foob"), "Zm9vYg==");
-    EXPECT_EQ(json_base64("\xff\xfe\x00"), "//4A");
+    EXPECT_EQ(json_base64(std::string_view("\xff\xfe\x00", 3)), "//4A");
 }
 
 TEST(JsonWriter, PathIsTextOrBytes) {
