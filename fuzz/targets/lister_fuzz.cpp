@@ -3,10 +3,10 @@
 //
 // Input: one selector byte, then the file.
 //   selector % 12 below 11: that format row alone (identify, read, search
-//   values, search, line); 11: the whole per-file engine, every row asked in
+//   values, search, line, JSON object); 11: the whole per-file engine, every row asked in
 //   order under a configuration that gives them all the file's extension.
 //   selector bit 7 widens the listing to 132 columns; in the engine case bit 4
-//   adds verbose, bit 5 front-end mode and bit 6 the search.
+//   adds verbose, bit 5 front-end mode, bit 6 the search and bit 3 --json.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "lister/comsrch.h"
 #include "lister/engine.h"
 #include "lister/fm.h"
+#include "lister/json_listing.h"
 #include "lister/format_row.h"
 #include "lister/options.h"
 
@@ -82,6 +83,9 @@ void list_with_row(const FORMAT_ROW& row, const char* name) {
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return;
     const long length = std::ftell(file.get());
     record->print_line(file.get(), name, static_cast<std::int32_t>(length));
+    LISTING_FIGURES figures;
+    record->figures(file.get(), static_cast<std::int32_t>(length), &figures);
+    if (figures.error == nullptr) json_listing_file(name, figures);
 }
 
 }  // namespace
@@ -102,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         list_flags = LIST_STRIP_DIRS;
         if (selector & 0x10) list_flags |= LIST_VERBOSE;
         if (selector & 0x20) list_flags |= LIST_FRONT_END;
+        if (selector & 0x08) list_flags |= LIST_JSON;
         search_text = (selector & 0x40) ? SEARCH : nullptr;
         lister_list_file(name.c_str());
     }

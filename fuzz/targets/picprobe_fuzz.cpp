@@ -1,5 +1,5 @@
 // The checker's whole walk over one file: signature, blocks, LZW decoding and
-// colour counting, with the report thrown away.
+// colour counting, with the report and the --json object thrown away.
 //
 // Input: one option byte, then the file.
 //   bit 0 verbose, bit 1 hex dumps, bit 2 colour dumps, bit 3 no leading-junk
@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "checker/check_file.h"
+#include "checker/check_record.h"
+#include "checker/json_report.h"
 #include "checker/report.h"
 #include "common/fb.h"
 #include "fuzz_support.h"
@@ -49,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string name = fuzz_write_file("probe.gif", data + 1, size - 1);
     check_state_reset();
+    // The record for --json is always kept: it never changes the walk.
+    check_record.active = true;
     const int result = check_file(name.c_str());
+    json_check_report(s.out_stream, name.c_str(), result, "");
     check_state_reset();
     if (result < CHECK_OK || result > CHECK_LEADING_JUNK) fuzz_fail("check_file result out of range");
     return 0;
