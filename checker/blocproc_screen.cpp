@@ -2,6 +2,7 @@
 
 #include "checker/blocproc.h"
 #include "checker/blocproc_util.h"
+#include "checker/check_record.h"
 #include "checker/report.h"
 
 namespace {
@@ -132,6 +133,7 @@ int check_screen(FB_HANDLE* handle, const char* name, const GIF_SCREEN* screen,
         return blocproc_stop(handle, CHECK_ERROR);
     }
     page_printf(out, "   %ld unique colors.\n", static_cast<long>(unique));
+    if (check_record.active) check_record.global_table.number("unique_colors", unique);
     if (s.color_dump) dump_colors(state.global_table.data(), static_cast<std::size_t>(colors));
     return CHECK_OK;
 }

@@ -189,6 +189,9 @@ def compare_picprobe(folder, names):
         placed = re.findall(r"size +(\d+) x +(\d+)   corner +(\d+), +(\d+)", text)
         for index, key in enumerate(("width", "height", "left", "top")):
             same(("image",), key, [p[index] for p in placed])
+        table = re.search(r"GLOBAL COLOR TABLE:\n.*\n\s+(\d+) unique colors", text)
+        if table:
+            check(obj["global_table"].get("unique_colors") == int(table.group(1)), what + ": global table colours")
         shown = re.findall(r"^\s*(NITPICK|FASCINATING|VIOLATION|ANOMALY)\b", text, re.M)
         check(sorted(shown) == sorted(f["grade"] for f in obj["findings"]),
               "%s: findings %r in text, %r in JSON" % (what, shown, [f["grade"] for f in obj["findings"]]))

@@ -22,7 +22,8 @@ RUN_RESULT run_in(const TEMP_DIR& dir, const char* program, const std::vector<st
 
 constexpr const char* screen_members =
     R"("version":"89a","screen":{"width":4,"height":4,"color_resolution":2,"background":0,)"
-    R"("aspect":0},"global_table":{"present":true,"bits":2,"entries":4,"sorted":false},)";
+    R"("aspect":0},"global_table":{"present":true,"bits":2,"entries":4,"sorted":false,)"
+    R"("unique_colors":4},)";
 
 constexpr const char* simple_image_block =
     R"({"kind":"image","number":1,"left":0,"top":0,"width":4,"height":4,"interlaced":false,)"
