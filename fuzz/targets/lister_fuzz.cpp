@@ -18,8 +18,8 @@
 #include "lister/comsrch.h"
 #include "lister/engine.h"
 #include "lister/fm.h"
-#include "lister/json_listing.h"
 #include "lister/format_row.h"
+#include "lister/json_listing.h"
 #include "lister/options.h"
 
 namespace {
