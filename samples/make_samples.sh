@@ -151,5 +151,4 @@ note mono.pcx "netpbm ppmtopcx from a bitmap (1 plane of 1 bit)"
     echo "# Sample pictures made by make_samples.sh with independent encoders"
     echo
     for entry in "${readme[@]}"; do echo "- $entry"; done
-    echo "- long_comment.gif: giflib gifbuild, then gifsicle (GIF89a with one comment of 201600 bytes; made by make_long_comment.sh)"
 } > README.md

@@ -266,13 +266,13 @@ STATUS open_disk_share() {
         if (fd >= 0) disk_held = 1;
     }
     if (fd < 0)
-        return error == EEXIST ? MF_DISK_ERROR : system_failure("scratch file", disk_name, error);
+        return error == EEXIST ? MF_DISK_ERROR : system_failure("creating scratch file", disk_name, error);
     std::FILE* stream = fdopen(fd, "wb");
     if (stream == nullptr) {
         error = errno;
         close(fd);
         drop_disk_share();
-        return system_failure("scratch file", disk_name, error);
+        return system_failure("creating scratch file", disk_name, error);
     }
     const bool took =
         !disk_room_lent && std::setvbuf(stream, disk_room, _IOFBF, sizeof disk_room) == 0;

@@ -89,10 +89,10 @@ TEST(PicprobeEncoders, PixelsAndColorsAgreeWithImageMagick) {
     EXPECT_GT(checked, 0);
 }
 
-// A comment of 201600 bytes written by gifsicle (samples/make_long_comment.sh):
+// A comment of 201600 bytes written by gifsicle (fixtures/make_long_comment.sh):
 // reported in full and the check goes on to the image.
 TEST(PicprobeEncoders, CommentLongerThanSixtyFourKibibytesIsReportedInFull) {
-    const std::string sample = std::string(ZARVEL_SAMPLES_DIR) + "/long_comment.gif";
+    const std::string sample = std::string(ZARVEL_FIXTURES_DIR) + "/long_comment.gif";
     const RUN_RESULT r = run_program(program_path("picprobe"), {sample}, {});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");

@@ -384,14 +384,23 @@ TEST_F(Picscrub, DiskShareGoesToTheGivenOrDerivedDirectory) {
     std::filesystem::create_directory(dir_.file("tmp"));
     put("sub/a.gif", clean89a() + "x");
     // An existing scratch file may hold the only copy of earlier data: it is
-    // never reused or truncated, so its presence shows where the share would go.
+    // never reused or truncated, and said once per run; the share takes the
+    // next free name.
     put("sub/PICSCRUB.$$$", "earlier");
-    RUN_RESULT derived = run({"-s", "sub/a.gif"});
-    EXPECT_EQ(derived.out.substr(derived.out.size() - 51),
-              "ERROR: Critical error in disk management routines.\n");
-    EXPECT_EQ(derived.status, 3);
+    put("sub/b.gif", clean89a() + "y");
+    RUN_RESULT derived = run({"-s", "-f", "sub/a.gif", "sub/b.gif"});
+    EXPECT_EQ(derived.status, 0);
+    const std::string notice =
+        "WARNING: sub/PICSCRUB.$$$ is left from an earlier run and may hold the only copy of a "
+        "picture; it is left alone and another scratch name taken\n";
+    EXPECT_EQ(derived.out.find(notice), derived.out.rfind(notice)) << derived.out;
+    EXPECT_NE(derived.out.find("\nProcessing sub/a.gif...\n" + notice), std::string::npos)
+        << derived.out;
     EXPECT_EQ(read_file(dir_.file("sub/PICSCRUB.$$$")), "earlier");
-    EXPECT_EQ(read_file(dir_.file("sub/a.gif")), clean89a() + "x");
+    EXPECT_EQ(read_file(dir_.file("sub/a.gif")), clean89a());
+    EXPECT_EQ(read_file(dir_.file("sub/b.gif")), clean89a());
+    EXPECT_EQ(listing("sub"), (std::vector<std::string>{"PICSCRUB.$$$", "a.gif", "b.gif"}));
+    put("sub/a.gif", clean89a() + "x");
 
     RUN_RESULT given = run({"-s", "-ttmp", "sub/a.gif"});
     EXPECT_EQ(given.status, 0) << given.out;
@@ -529,8 +538,8 @@ TEST_F(Picscrub, OnlyRegularFilesAreOpenedAndLinksAreFollowed) {
     ASSERT_EQ(mkfifo(dir_.file("pipe.gif").c_str(), 0600), 0);
     RUN_RESULT special = run({"pipe.gif", "/dev/null"});
     EXPECT_EQ(special.out,
-              "\nProcessing pipe.gif...\nERROR: Cannot open file pipe.gif\n"
-              "\nProcessing /dev/null...\nERROR: Cannot open file /dev/null\n");
+              "\nProcessing pipe.gif...\nERROR: Cannot open file pipe.gif: not a regular file\n"
+              "\nProcessing /dev/null...\nERROR: Cannot open file /dev/null: not a regular file\n");
     EXPECT_EQ(special.status, 3);
     EXPECT_FALSE(special.timed_out);
 
