@@ -76,6 +76,7 @@ char message_text[80];
 // The cause of the last MF_SYSTEM_ERROR; see mf_system_cause.
 std::string system_cause;
 std::vector<std::string> scratch_skipped;
+std::string kept_disk_name;  // see mf_kept_disk_name
 
 // The disk share's stream buffer: the file system takes the file buffer's
 // drains far more cheaply when they reach it gathered into large writes. It is
@@ -195,6 +196,7 @@ STATUS mf_release(int mode) {
             disk_result = system_failure("closing scratch file", disk_name, disk_errno());
         }
         disk_handle = nullptr;
+        if (mf_keep_disk) kept_disk_name = disk_name;
         if (!mf_keep_disk && unlink(disk_name) != 0) {
             disk_result = system_failure("removing scratch file", disk_name, errno);
         }
@@ -313,6 +315,7 @@ STATUS mf_open(std::uint16_t mask, std::uint32_t size, const char* directory) {
     if (state != MF_STATE_CLOSED) return MF_ALREADY_OPEN;
     clear_shares();
     scratch_skipped.clear();
+    kept_disk_name.clear();
     std::uint32_t left = size;
 
     if ((mask & MF_USE_CONVENTIONAL) && left > 0) {
@@ -520,6 +523,10 @@ STATUS mf_close() {
 
 const char* mf_system_cause() {
     return system_cause.c_str();
+}
+
+const char* mf_kept_disk_name() {
+    return kept_disk_name.empty() ? nullptr : kept_disk_name.c_str();
 }
 
 const std::vector<std::string>& mf_scratch_skipped() {

@@ -61,6 +61,10 @@ const char* mf_message(STATUS code);
 // such file or directory" (no severity word, no newline).
 const char* mf_system_cause();
 
+// The disk share that the last mf_close kept because mf_keep_disk was set, or
+// nullptr when it kept none.
+const char* mf_kept_disk_name();
+
 // The scratch files of earlier runs that the last mf_open found and left alone,
 // in the order met.
 const std::vector<std::string>& mf_scratch_skipped();

@@ -174,6 +174,7 @@ class RECOPY {
     bool give_identity(int fd);
     bool copy_attributes(int fd);
     int fail_write(int error);
+    void close_memory_file();
     // The file being written: the temporary file, or the old file in place.
     const std::string& output_name() const { return settings_.overwrite ? target_ : temp_; }
     void allocate_buffer();
@@ -213,10 +214,23 @@ int RECOPY::open_in_place() {
     output_ = wrap_output(fd, &meta_fd_, &lent_, &failure);
     if (output_ == nullptr) {
         report(failure);
-        mf_close();
+        close_memory_file();
         return STRIP_ERROR;
     }
     return STRIP_OK;
+}
+
+// Closes the memory file after a failure; once -o has emptied the old file,
+// says where the rebuilt picture is, or that it is gone.
+void RECOPY::close_memory_file() {
+    mf_close();
+    if (!settings_.overwrite) return;
+    if (const char* kept = mf_kept_disk_name()) {
+        std::fprintf(settings_.err, "   The rebuilt picture is kept in %s.\n", kept);
+    } else {
+        std::fprintf(settings_.err, "   The rebuilt picture was held in memory only; %s is lost.\n",
+                     path_);
+    }
 }
 
 // The temporary file takes the old file's owner, group and extended
@@ -309,7 +323,7 @@ STATUS RECOPY::close_output() {
 int RECOPY::fail_copy(STATUS status) {
     report(status);
     close_output();
-    mf_close();
+    close_memory_file();
     if (!settings_.overwrite) drop_temp();
     return STRIP_ERROR;
 }
@@ -318,7 +332,7 @@ int RECOPY::fail_copy(STATUS status) {
 int RECOPY::fail_write(int error) {
     strip_system_error(settings_.err, "Cannot write file", output_name(), error != 0 ? error : EIO);
     if (output_ != nullptr) close_output();
-    mf_close();
+    close_memory_file();
     if (!settings_.overwrite) drop_temp();
     return STRIP_ERROR;
 }
