@@ -496,6 +496,39 @@ TEST_F(Picscrub, MalformedMemoryDescriptionStopsTheProgram) {
     EXPECT_EQ(result.status, 3);
 }
 
+TEST_F(Picscrub, SizeBeyondTheModelIsNamedAsTooLarge) {
+    put("a.gif", clean89a());
+    RUN_OPTIONS options;
+    options.env["PICSCRUB_MEMORY"] = "xms=4096G";
+    RUN_RESULT result = run({"a.gif"}, options);
+    EXPECT_EQ(
+        result.err,
+        "ERROR: PICSCRUB_MEMORY: \"4096G\" in \"xms=4096G\" is larger than 1024G, the largest "
+        "size taken\n");
+    EXPECT_EQ(result.status, 3);
+}
+
+// A scratch directory that cannot hold the disk share is named with the
+// system's cause, and the file stays as it was.
+TEST_F(Picscrub, ScratchDirectoryFailuresNameTheCause) {
+    put("a.gif", clean89a() + "x");
+    put("plain", "x");
+    const struct {
+        const char* option;
+        const char* line;
+    } cases[] = {
+        {"-t/nonexistent", "ERROR: scratch directory /nonexistent: No such file or directory\n"},
+        {"-tplain", "ERROR: scratch directory plain: Not a directory\n"},
+    };
+    for (const auto& c : cases) {
+        RUN_RESULT result = run({"-r", "-s", c.option, "a.gif"});
+        EXPECT_EQ(result.err, c.line) << c.option;
+        EXPECT_EQ(result.status, 3) << c.option;
+        EXPECT_EQ(read_file(dir_.file("a.gif")), clean89a() + "x") << c.option;
+        EXPECT_EQ(listing(), (std::vector<std::string>{"a.gif", "plain"})) << c.option;
+    }
+}
+
 TEST_F(Picscrub, VersionListingHasEightLines) {
     put("a.gif", clean89a() + "x");
     RUN_RESULT result = run({"a.gif", "-#"});
