@@ -157,8 +157,10 @@ STATUS system_failure(const char* what, const std::string& name, int error) {
     return MF_SYSTEM_ERROR;
 }
 
-// errno of a failed FB call on the disk share, or EIO when FB left none.
+// The system's cause of a failed FB call on the disk share, or EIO when there
+// was none to take.
 int disk_errno() {
+    if (fb_last_errno != 0) return fb_last_errno;
     return errno != 0 ? errno : EIO;
 }
 

@@ -351,14 +351,14 @@ int RECOPY::run() {
         if (status != 0) return fail_copy(status);
         errno = 0;
         status = fb_write(output_, buffer_, chunk);
-        if (status != 0) return fail_write(errno);
+        if (status != 0) return fail_write(fb_last_errno != 0 ? fb_last_errno : errno);
         left -= chunk;
     }
     std::fputs("done.\n", settings_.out);
 
     errno = 0;
     STATUS status = close_output();
-    if (status != 0) return fail_write(errno);
+    if (status != 0) return fail_write(fb_last_errno != 0 ? fb_last_errno : errno);
     mf_keep_disk = 0;
     status = mf_close();
     if (status != 0) {

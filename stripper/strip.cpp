@@ -42,7 +42,15 @@ class REBUILD {
     int run();
 
   private:
-    void report(STATUS status) { strip_report(err_, status); }
+    // A read error of the input names the system's cause; see decisions:
+    // picscrub-true-causes.
+    void report(STATUS status) {
+        if (status == FB_ACCESS_ERROR && fb_last_errno != 0) {
+            strip_system_error(err_, "Cannot read file", path_, fb_last_errno);
+            return;
+        }
+        strip_report(err_, status);
+    }
     bool read_attributes();
     void announce_skipped_scratch();
 
