@@ -84,13 +84,16 @@ int create_temp(const char* name) {
 // Wraps the open output fd in an FB write handle; meta_fd receives a second
 // descriptor for the metadata and *lent whether the stream took output_room.
 // On failure the descriptor is closed and nullptr returned, with the status to
-// report in *failure.
-FB_HANDLE* wrap_output(int fd, int* meta_fd, bool* lent, STATUS* failure) {
+// report in *failure, or 0 and the system's cause in *error.
+FB_HANDLE* wrap_output(int fd, int* meta_fd, bool* lent, STATUS* failure, int* error) {
     *lent = false;
     *meta_fd = -1;
-    *failure = FB_NOT_FOUND;
+    *failure = 0;
+    *error = 0;
     std::FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) *error = errno;
     int spare = dup(fd);
+    if (spare < 0 && *error == 0) *error = errno;
     if (stream == nullptr || spare < 0) {
         if (spare >= 0) close(spare);
         if (stream != nullptr) {
@@ -172,6 +175,7 @@ class RECOPY {
     int open_output();
     int open_in_place();
     bool give_identity(int fd);
+    bool wrap(int fd, const std::string& name);
     bool copy_attributes(int fd);
     int fail_write(int error);
     void close_memory_file();
@@ -210,10 +214,7 @@ int RECOPY::open_in_place() {
         mf_close();
         return STRIP_ERROR;
     }
-    STATUS failure = 0;
-    output_ = wrap_output(fd, &meta_fd_, &lent_, &failure);
-    if (output_ == nullptr) {
-        report(failure);
+    if (!wrap(fd, target_)) {
         close_memory_file();
         return STRIP_ERROR;
     }
@@ -255,6 +256,20 @@ bool RECOPY::copy_attributes(int fd) {
     return false;
 }
 
+// Makes output_ over the open output fd; false with the cause reported.
+bool RECOPY::wrap(int fd, const std::string& name) {
+    STATUS failure = 0;
+    int error = 0;
+    output_ = wrap_output(fd, &meta_fd_, &lent_, &failure, &error);
+    if (output_ != nullptr) return true;
+    if (error != 0) {
+        strip_system_error(settings_.err, "Cannot open file", name, error);
+    } else {
+        report(failure);
+    }
+    return false;
+}
+
 int RECOPY::open_output() {
     if (settings_.overwrite) return open_in_place();
     // A failed query (-1) compares as the largest unsigned value, so it never
@@ -288,11 +303,8 @@ int RECOPY::open_output() {
         mf_close();
         return STRIP_ERROR;
     }
-    STATUS failure = 0;
-    output_ = wrap_output(fd, &meta_fd_, &lent_, &failure);
-    if (output_ == nullptr) {
+    if (!wrap(fd, temp_)) {
         drop_output(temp_.c_str());
-        report(failure);
         mf_close();
         return STRIP_ERROR;
     }
