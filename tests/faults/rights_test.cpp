@@ -11,6 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -279,6 +280,82 @@ TEST_F(Rights, FailedRenameRemovesTheTemporaryAndSaysSo) {
     unlink(result.c_str());
     EXPECT_EQ(snapshot(path), before);
     EXPECT_EQ(directory_names(dir_.path()), std::vector<std::string>{"pic.gif"});
+}
+
+struct WRITE_FAILURE {
+    const char* name;
+    std::vector<std::string> options;
+    const char* failing;            // the file whose writes fail
+    std::string error;              // standard error, exactly
+    bool rebuilt;                   // the path holds the new bytes afterwards
+    std::vector<std::string> left;  // the directory afterwards
+    bool scratch_rebuilt;           // PICSCRUB.$$$ holds the complete new bytes
+};
+
+// A full disk while the new bytes are written: the system's cause, and no
+// stray file, except the scratch file -o keeps and names once the old file is
+// emptied.
+TEST_F(Rights, WriteFailuresNameTheSystemsCause) {
+    const std::string rebuilt = [&] {
+        TEMP_DIR clean;
+        clean.write("pic.gif", picture());
+        run_picscrub(clean.path(), {"pic.gif"}, false);
+        return read_file(clean.file("pic.gif"));
+    }();
+    const WRITE_FAILURE cases[] = {
+        {"SafeCopy",
+         {},
+         "/$$$00000.$$$",
+         "ERROR: Cannot write file $$$00000.$$$: No space left on device\n",
+         false,
+         {"pic.gif"},
+         false},
+        {"Scratch",
+         {"-s"},
+         "/PICSCRUB.$$$",
+         "ERROR: writing scratch file PICSCRUB.$$$: No space left on device\n",
+         false,
+         {"pic.gif"},
+         false},
+        {"OverwriteWithScratch",
+         {"-o", "-s"},
+         "/pic.gif",
+         "ERROR: Cannot write file pic.gif: No space left on device\n"
+         "   The rebuilt picture is kept in PICSCRUB.$$$.\n",
+         false,
+         {"PICSCRUB.$$$", "pic.gif"},
+         true},
+        {"OverwriteInMemory",
+         {"-o"},
+         "/pic.gif",
+         "ERROR: Cannot write file pic.gif: No space left on device\n"
+         "   The rebuilt picture was held in memory only; pic.gif is lost.\n",
+         false,
+         {"pic.gif"},
+         false},
+    };
+    for (const WRITE_FAILURE& c : cases) {
+        TEMP_DIR dir;
+        dir.write("pic.gif", picture());
+        SPAWN_OPTIONS options;
+        options.cwd = dir.path();
+        options.env = {{"LD_PRELOAD", BREAK_SHIM_PATH},
+                       {"WRITE_SHIM_SUFFIX", c.failing},
+                       {"WRITE_SHIM_ERRNO", std::to_string(ENOSPC)}};
+        std::vector<std::string> args = {"-r"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("pic.gif");
+        const SPAWN_RESULT r = spawn_program(program_path("picscrub"), args, options);
+        EXPECT_EQ(r.status, 3) << c.name;
+        EXPECT_EQ(r.err, c.error) << c.name;
+        EXPECT_EQ(directory_names(dir.path()), c.left) << c.name;
+        // -o empties the file before the failing write.
+        const bool emptied = !c.options.empty() && c.options[0] == "-o";
+        EXPECT_EQ(read_file(dir.file("pic.gif")), emptied ? "" : picture()) << c.name;
+        if (c.scratch_rebuilt) {
+            EXPECT_EQ(read_file(dir.file("PICSCRUB.$$$")), rebuilt) << c.name;
+        }
+    }
 }
 
 }  // namespace
