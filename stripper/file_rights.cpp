@@ -42,7 +42,16 @@ bool rights_allow(const char* path, const struct stat& info, bool overwrite, std
         strip_system_error(err, "Cannot change file", path, errno);
         return false;
     }
-    if (overwrite) return true;
+    if (overwrite) {
+        // In place the owner stays, but only the owner (or root) may set the
+        // times back; see decisions: picscrub-overwrite.
+        if (geteuid() != 0 && info.st_uid != geteuid()) {
+            std::fprintf(err, "ERROR: Cannot restore the times of %s (owner %lu): %s\n", path,
+                         static_cast<unsigned long>(info.st_uid), std::strerror(EPERM));
+            return false;
+        }
+        return true;
+    }
     // See decisions: picscrub-hard-links.
     if (info.st_nlink > 1) {
         std::fprintf(err,
