@@ -153,9 +153,12 @@ std::FILE* open_regular(const char* path, int* error) {
         return nullptr;
     }
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        if (S_ISREG(info.st_mode)) *error = errno;
+    if (fstat(fd, &info) != 0) {
+        *error = errno;
+    } else if (S_ISREG(info.st_mode) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        *error = errno;
+    }
+    if (*error != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return nullptr;
     }
