@@ -382,8 +382,9 @@ STATUS mf_open(std::uint16_t mask, std::uint32_t size, const char* directory) {
             if (status == MF_DISK_ERROR) scratch_skipped.push_back(disk_name);
         }
         if (status == MF_DISK_ERROR) {
-            return fail_open(
-                system_failure("scratch directory", shown_directory(directory), EEXIST));
+            system_cause = "scratch directory " + shown_directory(directory) +
+                           ": every scratch name (PICSCRUB.$$$, PICSCRUB.$01 to $99) is taken";
+            return fail_open(MF_SYSTEM_ERROR);
         }
         if (status != 0) return fail_open(status);
         disk_share = left;

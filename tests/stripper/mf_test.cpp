@@ -223,7 +223,9 @@ TEST_F(MemoryFile, EveryScratchNameTakenGivesTheCause) {
         dir_.write(name, "x");
     }
     EXPECT_EQ(mf_open(MF_USE_DISK, 100, dir_.path().c_str()), MF_SYSTEM_ERROR);
-    EXPECT_EQ(std::string(mf_system_cause()), "scratch directory " + dir_.path() + ": File exists");
+    EXPECT_EQ(std::string(mf_system_cause()),
+              "scratch directory " + dir_.path() +
+                  ": every scratch name (PICSCRUB.$$$, PICSCRUB.$01 to $99) is taken");
     EXPECT_EQ(read_file(disk_file()), "only copy");
     EXPECT_EQ(mf_state(), MF_STATE_CLOSED);
 }
