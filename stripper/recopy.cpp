@@ -176,7 +176,7 @@ class RECOPY {
     int open_in_place();
     bool give_identity(int fd);
     bool wrap(int fd, const std::string& name);
-    bool copy_attributes(int fd);
+    bool give_attributes(int fd, bool only_missing);
     int fail_write(int error);
     void close_memory_file();
     // The file being written: the temporary file, or the old file in place.
@@ -244,16 +244,7 @@ bool RECOPY::give_identity(int fd) {
                      static_cast<unsigned long>(meta_.info.st_gid), path_, std::strerror(errno));
         return false;
     }
-    return copy_attributes(fd);
-}
-
-bool RECOPY::copy_attributes(int fd) {
-    std::string failed;
-    int error = 0;
-    if (xattrs_copy(fd, meta_.xattrs, &failed, &error)) return true;
-    std::fprintf(settings_.err, "ERROR: Cannot copy attribute %s of %s: %s\n", failed.c_str(),
-                 path_, std::strerror(error));
-    return false;
+    return give_attributes(fd, false);
 }
 
 // Makes output_ over the open output fd; false with the cause reported.
@@ -267,6 +258,18 @@ bool RECOPY::wrap(int fd, const std::string& name) {
     } else {
         report(failure);
     }
+    return false;
+}
+
+// All attributes, or (after the data) only those the file no longer has.
+bool RECOPY::give_attributes(int fd, bool only_missing) {
+    std::string failed;
+    int error = 0;
+    const bool given = only_missing ? xattrs_restore_missing(fd, meta_.xattrs, &failed, &error)
+                                    : xattrs_copy(fd, meta_.xattrs, &failed, &error);
+    if (given) return true;
+    std::fprintf(settings_.err, "ERROR: Cannot copy attribute %s of %s: %s\n", failed.c_str(),
+                 path_, std::strerror(error));
     return false;
 }
 
@@ -379,12 +382,12 @@ int RECOPY::run() {
         return STRIP_ERROR;
     }
 
-    // Writing may drop attributes such as a file capability, so they are given
-    // again once the data is in; the metadata goes onto the new file before it
-    // takes the old one's place, so the path never shows the new data with the
-    // wrong times, mode or attributes.
-    if (!settings_.overwrite && !copy_attributes(meta_fd_)) {
-        drop_temp();
+    // Writing may drop attributes such as a file capability, so those are
+    // given back once the data is in; the metadata goes onto the new file
+    // before it takes the old one's place, so the path never shows the new data
+    // with the wrong times, mode or attributes.
+    if (!give_attributes(meta_fd_, true)) {
+        if (!settings_.overwrite) drop_temp();
         return STRIP_ERROR;
     }
     bool meta_ok = apply_meta(meta_fd_, meta_);

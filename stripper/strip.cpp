@@ -232,8 +232,7 @@ int REBUILD::open_input() {
     }
     // Before any work: a file the user may not change, or whose replacement
     // could not be what it was, is refused untouched.
-    if (!rights_allow(path_, meta_.info, settings_.overwrite, err_) ||
-        (!settings_.overwrite && !read_attributes())) {
+    if (!rights_allow(path_, meta_.info, settings_.overwrite, err_) || !read_attributes()) {
         std::fclose(stream_);
         return STRIP_ERROR;
     }

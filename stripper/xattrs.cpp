@@ -87,3 +87,14 @@ bool xattrs_copy(int fd, const std::vector<XATTR>& attributes, std::string* fail
     }
     return true;
 }
+
+bool xattrs_restore_missing(int fd, const std::vector<XATTR>& attributes, std::string* failed,
+                            int* error) {
+    std::vector<XATTR> missing;
+    for (const XATTR& attribute : attributes) {
+        if (fgetxattr(fd, attribute.name.c_str(), nullptr, 0) < 0 && errno == ENODATA) {
+            missing.push_back(attribute);
+        }
+    }
+    return xattrs_copy(fd, missing, failed, error);
+}

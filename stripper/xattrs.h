@@ -17,3 +17,8 @@ bool xattrs_read(int fd, std::vector<XATTR>* attributes, int* error);
 // Gives each attribute to the open file fd. On failure: false, with the
 // attribute's name in *failed and errno in *error.
 bool xattrs_copy(int fd, const std::vector<XATTR>& attributes, std::string* failed, int* error);
+
+// Gives back to fd those attributes that it no longer has (a write may drop a
+// file capability). Failure as xattrs_copy.
+bool xattrs_restore_missing(int fd, const std::vector<XATTR>& attributes, std::string* failed,
+                            int* error);

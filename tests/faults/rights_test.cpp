@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -234,6 +235,24 @@ TEST_F(Rights, RewriteKeepsOwnerGroupModeTimesAndAttributes) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << picture();
         const struct timespec times[2] = {{1000000000, 123456789}, {1200000000, 987654321}};
         utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+}
+
+// The kernel drops a file capability when the file is written; it is given
+// back, in the safe copy and in place.
+TEST_F(Rights, FileCapabilitySurvivesAWrite) {
+    const std::string path = make("pic.gif", 0755, geteuid(), getegid());
+    // Version 2: cap_net_raw permitted.
+    const std::uint32_t capability[5] = {0x02000000, 1u << 13, 0, 0, 0};
+    if (lsetxattr(path.c_str(), "security.capability", capability, sizeof capability, 0) != 0)
+        GTEST_SKIP() << "cannot set a file capability here (needs CAP_SETFCAP)";
+    for (const char* mode : {"-f", "-o"}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << picture();
+        lsetxattr(path.c_str(), "security.capability", capability, sizeof capability, 0);
+        const SNAPSHOT before = snapshot(path);
+        const SPAWN_RESULT r = run_picscrub(dir_.path(), {mode, "pic.gif"}, false);
+        EXPECT_EQ(r.status, 0) << mode << "\n" << r.err;
+        EXPECT_EQ(snapshot(path).xattrs, before.xattrs) << mode;
     }
 }
 
