@@ -178,12 +178,12 @@ TEST_F(Rights, RefusalsAsAnOrdinaryUserLeaveTheFileAsItWas) {
     chmod(locked.c_str(), 0555);
 
     for (const REFUSAL& c : cases) {
-        if (c.needs_root && !is_root()) {
-            std::cout << "skipped " << c.name << ": only root can give a file away\n";
-            continue;
-        }
         const std::string what =
             std::string(c.name) + (c.options.empty() ? "" : " " + c.options[0]);
+        if (c.needs_root && !is_root()) {
+            std::cout << "skipped " << what << ": only root can give a file away\n";
+            continue;
+        }
         const SNAPSHOT before = snapshot(dir_.file(c.name));
         const std::vector<std::string> names = directory_names(dir_.path());
         const std::vector<std::string> locked_names = directory_names(locked);
