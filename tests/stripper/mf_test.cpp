@@ -261,6 +261,8 @@ TEST_F(MemoryFile, LibraryErrorsShowTheirByteInHex) {
     EXPECT_STREQ(status_text(MF_XMS_ERROR),
                  "ERROR: Critical error A0h in XMS management routines.");
     EXPECT_STREQ(status_text(MF_NO_SPACE), "ERROR: Not enough space for temporary storage.");
+    // The table's text; the stripper prints mf_system_cause in its place.
+    EXPECT_STREQ(status_text(MF_SYSTEM_ERROR), "ERROR: The system refused the scratch file.");
     EXPECT_STREQ(status_text(0x0004000B), "FATAL ERROR: 0004000B");
     EXPECT_EQ(mf_message(0x00020016), nullptr);
 }
