@@ -70,10 +70,12 @@ void drop_output(const char* name) {
 }
 
 // Creates a temporary file exclusively and never through a link; it is known
-// to the break handler from the moment it exists. -1 with errno on failure.
-int create_temp(const char* name) {
+// to the break handler from the moment it exists. -1 with errno in *error on
+// failure.
+int create_temp(const char* name, int* error) {
     BREAKS_HELD held;
     int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    *error = fd < 0 ? errno : 0;
     if (fd >= 0) {
         std::snprintf(pending_temp, sizeof pending_temp, "%s", name);
         pending_active = 1;
@@ -204,10 +206,26 @@ class RECOPY {
 // of the data; see decisions: picscrub-keep-disk.
 int RECOPY::open_in_place() {
     mf_keep_disk = 1;
-    int fd = open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, 0) != 0) {
+    // Not waiting on a FIFO put there meanwhile; the file must still be the one
+    // that was read, or nothing is written.
+    int fd = open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    struct stat now;
+    if (fd >= 0 && fstat(fd, &now) != 0) error = errno;
+    if (error == 0 && (now.st_dev != meta_.info.st_dev || now.st_ino != meta_.info.st_ino)) {
+        close(fd);
+        std::fprintf(settings_.err,
+                     "ERROR: Cannot rewrite file %s: it was replaced during the run\n", path_);
+        mf_keep_disk = 0;
+        mf_close();
+        return STRIP_ERROR;
+    }
+    if (error == 0 &&
+        (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0)) {
+        error = errno;
+    }
+    if (error != 0) {
         // Nothing has been written: the old file is as it was.
-        const int error = errno;
         if (fd >= 0) close(fd);
         strip_system_error(settings_.err, "Cannot rewrite file", path_, error);
         mf_keep_disk = 0;
@@ -292,10 +310,11 @@ int RECOPY::open_output() {
         const char* name = strip_temp_name(target_.c_str());
         if (name == nullptr) break;
         temp_ = name;
-        fd = create_temp(name);
-        error = errno;
+        fd = create_temp(name, &error);
     }
     if (fd < 0) {
+        // Every name taken: the search itself found none to try.
+        if (temp_.empty()) temp_ = directory_of(target_.c_str()) + "$$$NNNNN.$$$";
         strip_system_error(settings_.err, "Cannot create file", temp_, error);
         mf_close();
         return STRIP_ERROR;
