@@ -160,13 +160,13 @@ int check_plaintext(FB_HANDLE* handle, int number) {
         }
     }
 
-    const std::uint16_t unprintable = count_unprintable(text.text.data(), text.text.size());
+    const std::uint32_t unprintable = count_unprintable(text.text.data(), text.text.size());
     page_printf(out, "   START TEXT (%u characters):\n", static_cast<unsigned>(text.text.size()));
     print_plain_text(text.text, columns);
     page_printf(out, "   END TEXT.\n");
     if (unprintable != 0) {
         report_finding(FINDING_NITPICK, "\nNITPICK: %d unprintable characters in text\n",
-                       int{unprintable});
+                       static_cast<int>(unprintable));
     }
     // The grid's capacity in 32 bits: 256 x 256 cells must not wrap to 0
     // (see decisions: plain text with empty cells).
@@ -232,7 +232,7 @@ int check_comment(FB_HANDLE* handle, int number) {
     record_comment(text);
 
     page_printf(out, "   START TEXT (%u characters):\n", static_cast<unsigned>(text.size()));
-    const std::uint16_t unprintable = count_unprintable(text.data(), text.size());
+    const std::uint32_t unprintable = count_unprintable(text.data(), text.size());
     if (check_settings.hex_dump) {
         dump_hex(text.data(), text.size());
     } else {
@@ -245,7 +245,7 @@ int check_comment(FB_HANDLE* handle, int number) {
         if (last != '\r' && last != '\n') page_putc('\n', out);
     }
     page_printf(out, "   END TEXT.\n");
-    page_printf(out, "   %u unprintable characters.\n", unsigned{unprintable});
+    page_printf(out, "   %u unprintable characters.\n", static_cast<unsigned>(unprintable));
     return CHECK_OK;
 }
 

@@ -178,8 +178,8 @@ void dump_colors(const std::uint8_t* table, std::size_t n) {
     if (n % 5 != 0) page_putc('\n', out);
 }
 
-std::uint16_t count_unprintable(const std::uint8_t* text, std::size_t n) {
-    std::uint16_t count = 0;
+std::uint32_t count_unprintable(const std::uint8_t* text, std::size_t n) {
+    std::uint32_t count = 0;  // joined data may exceed 65535 bytes
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t c = text[i];
         if ((c < 0x20 || c > 0x7E) && c != '\r' && c != '\n') ++count;

@@ -111,7 +111,7 @@ void dump_hex(const std::uint8_t* bytes, std::size_t n);
 void dump_colors(const std::uint8_t* table, std::size_t n);
 
 // Bytes that are neither printable ASCII (0x20..0x7E) nor CR nor LF.
-std::uint16_t count_unprintable(const std::uint8_t* text, std::size_t n);
+std::uint32_t count_unprintable(const std::uint8_t* text, std::size_t n);
 
 // The name of a block kind as the succession message shows it.
 const char* block_kind_name(BLOCK_KIND kind);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -16,6 +17,7 @@ const MODULE_BANNER fb_banner = ZARVEL_BANNER("FB File Buffer module 1.2 Read/Wr
 #endif
 
 STATUS fb_last_status = 0;
+int fb_last_errno = 0;
 
 struct FB_HANDLE {
     std::FILE* stream = nullptr;  // null only after a close that failed in the run-time library
@@ -59,6 +61,8 @@ std::int16_t buffer_size = 0;
 
 STATUS record(STATUS status) {
     fb_last_status = status;
+    // Taken at once: the failing library call is the one just before.
+    fb_last_errno = status == FB_ACCESS_ERROR || status == FB_NOT_FOUND ? errno : 0;
     return status;
 }
 

@@ -24,6 +24,10 @@ struct FB_HANDLE;  // callers hold a pointer and never look inside
 
 // Result of the last FB operation; read it after byte, count and pointer results.
 extern STATUS fb_last_status;
+// The system's errno behind the last FB_ACCESS_ERROR or FB_NOT_FOUND (0 when
+// there was none, or for any other status), so that callers can name the true
+// cause.
+extern int fb_last_errno;
 
 extern const MODULE_BANNER fb_banner;
 

@@ -167,7 +167,6 @@ STATUS gif_read_sub_block(FB_HANDLE*, std::vector<std::uint8_t>*) {
 namespace {
 
 constexpr int largest_table = 256;
-constexpr std::size_t largest_joined = 65535;
 
 // A short FB read in the middle of a structure: a truncated file, or FB's own
 // failure.
@@ -222,7 +221,7 @@ STATUS gif_read_joined(FB_HANDLE* handle, std::vector<std::uint8_t>* out) {
     if (fb_last_status != 0) return fb_last_status;
     std::uint8_t scratch[255];
     std::size_t total = 0;
-    int blocks = 0;
+    std::uint32_t blocks = 0;
     for (;;) {
         int size = 0;
         STATUS status = read_raw_sub_block(handle, scratch, &size);
@@ -230,8 +229,9 @@ STATUS gif_read_joined(FB_HANDLE* handle, std::vector<std::uint8_t>* out) {
         if (size == 0) break;
         total += static_cast<std::size_t>(size);
         ++blocks;
-        // The length is a 16-bit count. See decisions: GIF joined data limit.
-        if (total > largest_joined) return GIF_NOMEM;
+        // No limit of its own: every byte counted was read from the file, so
+        // the total is bounded by the file's size. See decisions: GIF joined
+        // data limit.
     }
     if (blocks == 0) return 0;
     STATUS status = fb_seek(handle, start);
@@ -243,7 +243,7 @@ STATUS gif_read_joined(FB_HANDLE* handle, std::vector<std::uint8_t>* out) {
         return GIF_NOMEM;
     }
     std::size_t filled = 0;
-    for (int i = 0; i < blocks; ++i) {
+    for (std::uint32_t i = 0; i < blocks; ++i) {
         int size = fb_getc(handle);
         if (size < 0) return short_read_status();
         // The file may have changed since it was measured; never write past

@@ -18,11 +18,15 @@ std::string quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
+enum class SIZE_READ { ok, not_a_size, too_large };
+
 // digits, then an optional K, M or G.
-bool parse_size(std::string_view text, std::uint64_t& bytes) {
+SIZE_READ read_size(std::string_view text, std::uint64_t& bytes) {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end == text.data()) return false;
+    if (end == text.data() || (error != std::errc{} && error != std::errc::result_out_of_range)) {
+        return SIZE_READ::not_a_size;
+    }
     std::string_view suffix(end, static_cast<std::size_t>(text.data() + text.size() - end));
     std::uint64_t unit = 1;
     if (suffix == "K" || suffix == "k") {
@@ -32,11 +36,30 @@ bool parse_size(std::string_view text, std::uint64_t& bytes) {
     } else if (suffix == "G" || suffix == "g") {
         unit = KIB * KIB * KIB;
     } else if (!suffix.empty()) {
-        return false;
+        return SIZE_READ::not_a_size;
     }
-    if (value > SIZE_LIMIT / unit) return false;
+    // A well-formed size beyond the limit is named as such, not as a bad size;
+    // see decisions: picscrub-memory-messages.
+    if (error == std::errc::result_out_of_range || value > SIZE_LIMIT / unit) {
+        return SIZE_READ::too_large;
+    }
     bytes = value * unit;
-    return true;
+    return SIZE_READ::ok;
+}
+
+bool parse_size(std::string_view text, std::uint64_t& bytes) {
+    return read_size(text, bytes) == SIZE_READ::ok;
+}
+
+// Why part of item is not a size the model takes.
+std::string size_error(std::string_view part, std::string_view item) {
+    std::uint64_t ignored = 0;
+    if (read_size(part, ignored) == SIZE_READ::too_large) {
+        return quoted(part) + " in " + quoted(item) +
+               " is larger than 1024G, the largest size taken";
+    }
+    return quoted(part) + " in " + quoted(item) +
+           " is not a size (digits with an optional K, M or G)";
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -55,8 +78,7 @@ bool parse_blocks(std::string_view item, std::string_view value, std::uint64_t u
     for (std::string_view part : split(value, '+')) {
         std::uint64_t bytes = 0;
         if (!parse_size(part, bytes)) {
-            error = quoted(part) + " in " + quoted(item) +
-                    " is not a size (digits with an optional K, M or G)";
+            error = size_error(part, item);
             return false;
         }
         if (bytes == 0 || bytes % unit != 0) {
@@ -82,8 +104,7 @@ bool parse_item(std::string_view item, VM_MACHINE_CONFIG& config, std::vector<st
     const bool single = value.find('+') == std::string_view::npos && parse_size(value, bytes);
     if (key == "conv" || key == "near" || key == "ems") {
         if (!single) {
-            error = quoted(value) + " in " + quoted(item) +
-                    " is not a size (digits with an optional K, M or G)";
+            error = size_error(value, item);
             return false;
         }
     }

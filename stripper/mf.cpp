@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ constexpr MESSAGE_ENTRY mf_table[] = {
     {MF_NOT_OPEN, "Memory file has not been opened."},
     {MF_NO_CONTROL, "Unable to allocate control structures."},
     {MF_UMB_ERROR, "Critical error in UMB management routines."},
+    {MF_SYSTEM_ERROR, "The system refused the scratch file."},
 };
 
 // The largest piece the disk tier hands to FB at once.
@@ -71,6 +73,10 @@ char disk_name[4096];
 volatile std::sig_atomic_t disk_held = 0;
 
 char message_text[80];
+// The cause of the last MF_SYSTEM_ERROR; see mf_system_cause.
+std::string system_cause;
+std::vector<std::string> scratch_skipped;
+std::string kept_disk_name;  // see mf_kept_disk_name
 
 // The disk share's stream buffer: the file system takes the file buffer's
 // drains far more cheaply when they reach it gathered into large writes. It is
@@ -144,6 +150,20 @@ STATUS xms_get(std::uint8_t* destination, std::uint32_t count, const MF_XMS_BLOC
     return 0;
 }
 
+// Records what the system said about name and returns MF_SYSTEM_ERROR; see
+// decisions: picscrub-true-causes.
+STATUS system_failure(const char* what, const std::string& name, int error) {
+    system_cause = std::string(what) + " " + name + ": " + std::strerror(error);
+    return MF_SYSTEM_ERROR;
+}
+
+// The system's cause of a failed FB call on the disk share, or EIO when there
+// was none to take.
+int disk_errno() {
+    if (fb_last_errno != 0) return fb_last_errno;
+    return errno != 0 ? errno : EIO;
+}
+
 // Closes the disk share's handle; disk_room is free again only when its stream
 // surely is.
 STATUS close_disk_handle() {
@@ -173,9 +193,15 @@ STATUS mf_release(int mode) {
     }
     xms_share = 0;
     if (mode == 1 && disk_held) {
-        if (disk_handle != nullptr) disk_result = close_disk_handle();
+        errno = 0;
+        if (disk_handle != nullptr && close_disk_handle() != 0) {
+            disk_result = system_failure("closing scratch file", disk_name, disk_errno());
+        }
         disk_handle = nullptr;
-        if (!mf_keep_disk && unlink(disk_name) != 0) disk_result = MF_DISK_ERROR;
+        if (mf_keep_disk) kept_disk_name = disk_name;
+        if (!mf_keep_disk && unlink(disk_name) != 0) {
+            disk_result = system_failure("removing scratch file", disk_name, errno);
+        }
         disk_held = 0;
         disk_share = 0;
     }
@@ -192,15 +218,36 @@ void clear_shares() {
     disk_handle = nullptr;
 }
 
+// The directory as the user knows it: "." for the current one.
+std::string shown_directory(const char* directory) {
+    return directory[0] == '\0' ? std::string(".") : std::string(directory);
+}
+
 // The directory, a '/' unless it already ends in one, then the disk share's
-// name; an empty directory is the current one. See decisions: picscrub-disk-share.
-bool build_disk_name(const char* directory) {
+// name (spare is 0 for PICSCRUB.$$$, else the number of a spare name); an empty
+// directory is the current one. See decisions: picscrub-disk-share.
+bool build_disk_name(const char* directory, int spare) {
     std::string name = directory;
     if (!name.empty() && name.back() != '/' && name.back() != '\\') name += '/';
-    name += MF_DISK_NAME;
+    if (spare == 0) {
+        name += MF_DISK_NAME;
+    } else {
+        char spare_name[16];
+        std::snprintf(spare_name, sizeof spare_name, "PICSCRUB.$%02d", spare);
+        name += spare_name;
+    }
     if (name.size() >= sizeof disk_name) return false;
     std::memcpy(disk_name, name.c_str(), name.size() + 1);
     return true;
+}
+
+// The directory must exist and be one; the system's own words say why not.
+STATUS check_disk_directory(const char* directory) {
+    const std::string shown = shown_directory(directory);
+    struct stat info;
+    if (stat(shown.c_str(), &info) != 0) return system_failure("scratch directory", shown, errno);
+    if (!S_ISDIR(info.st_mode)) return system_failure("scratch directory", shown, ENOTDIR);
+    return 0;
 }
 
 void drop_disk_share() {
@@ -211,7 +258,8 @@ void drop_disk_share() {
 
 // The disk share is made exclusively and never through a link: an existing
 // PICSCRUB.$$$ may hold the only copy of data from an earlier failure. The
-// break handler removes it from the moment it exists.
+// break handler removes it from the moment it exists. MF_DISK_ERROR: the name
+// is taken.
 STATUS open_disk_share() {
     int fd = -1;
     int error = 0;
@@ -221,12 +269,14 @@ STATUS open_disk_share() {
         error = errno;
         if (fd >= 0) disk_held = 1;
     }
-    if (fd < 0) return error == EEXIST ? MF_DISK_ERROR : FB_NOT_FOUND;
+    if (fd < 0)
+        return error == EEXIST ? MF_DISK_ERROR : system_failure("creating scratch file", disk_name, error);
     std::FILE* stream = fdopen(fd, "wb");
     if (stream == nullptr) {
+        error = errno;
         close(fd);
         drop_disk_share();
-        return FB_NOT_FOUND;
+        return system_failure("creating scratch file", disk_name, error);
     }
     const bool took =
         !disk_room_lent && std::setvbuf(stream, disk_room, _IOFBF, sizeof disk_room) == 0;
@@ -266,6 +316,8 @@ void on_critical(int) {
 STATUS mf_open(std::uint16_t mask, std::uint32_t size, const char* directory) {
     if (state != MF_STATE_CLOSED) return MF_ALREADY_OPEN;
     clear_shares();
+    scratch_skipped.clear();
+    kept_disk_name.clear();
     std::uint32_t left = size;
 
     if ((mask & MF_USE_CONVENTIONAL) && left > 0) {
@@ -310,13 +362,30 @@ STATUS mf_open(std::uint16_t mask, std::uint32_t size, const char* directory) {
         }
     }
     if ((mask & MF_USE_DISK) && left > 0) {
-        if (!build_disk_name(directory)) return fail_open(MF_DISK_ERROR);
+        if (STATUS status = check_disk_directory(directory); status != 0) return fail_open(status);
+        if (!build_disk_name(directory, 0)) return fail_open(MF_DISK_ERROR);
         // Asked about the share's own path, so that the file system holding the
         // directory answers.
+        errno = 0;
         std::int32_t free_bytes = depend_disk_free(disk_name);
-        if (free_bytes == -1) return fail_open(MF_DISK_ERROR);
+        if (free_bytes == -1) {
+            return fail_open(system_failure("scratch directory", shown_directory(directory),
+                                            errno != 0 ? errno : EINVAL));
+        }
         if (left > static_cast<std::uint32_t>(free_bytes)) return fail_open(MF_NO_SPACE);
-        STATUS status = open_disk_share();
+        // A scratch file of an earlier run is left alone and the next free name
+        // taken; see decisions: picscrub-scratch-names.
+        STATUS status = MF_DISK_ERROR;
+        for (int spare = 0; spare <= MF_DISK_SPARE_NAMES && status == MF_DISK_ERROR; ++spare) {
+            if (!build_disk_name(directory, spare)) return fail_open(MF_DISK_ERROR);
+            status = open_disk_share();
+            if (status == MF_DISK_ERROR) scratch_skipped.push_back(disk_name);
+        }
+        if (status == MF_DISK_ERROR) {
+            system_cause = "scratch directory " + shown_directory(directory) +
+                           ": every scratch name (PICSCRUB.$$$, PICSCRUB.$01 to $99) is taken";
+            return fail_open(MF_SYSTEM_ERROR);
+        }
         if (status != 0) return fail_open(status);
         disk_share = left;
         left = 0;
@@ -361,8 +430,9 @@ STATUS mf_write(const void* buffer, std::uint16_t count) {
     }
     while (left > 0 && disk_position < disk_share) {
         std::uint32_t n = std::min({left, disk_share - disk_position, disk_piece});
+        errno = 0;
         STATUS status = fb_write(disk_handle, source, static_cast<std::int32_t>(n));
-        if (status != 0) return status;
+        if (status != 0) return system_failure("writing scratch file", disk_name, disk_errno());
         disk_position += n;
         source += n;
         left -= n;
@@ -377,12 +447,15 @@ STATUS mf_rewind() {
         block->position = 0;
     }
     if (disk_held) {
+        errno = 0;
         STATUS status = close_disk_handle();
-        if (status != 0) return status;
+        if (status != 0) return system_failure("writing scratch file", disk_name, disk_errno());
         disk_handle = nullptr;
         std::int32_t ignored = 0;
+        errno = 0;
         disk_handle = fb_open(disk_name, 'r', &ignored);
-        if (disk_handle == nullptr) return fb_last_status;
+        if (disk_handle == nullptr)
+            return system_failure("reopening scratch file", disk_name, disk_errno());
     }
     state = MF_STATE_READING;
     return 0;
@@ -428,10 +501,12 @@ STATUS mf_read(void* buffer, std::uint16_t count, std::uint16_t* got) {
     }
     while (left > 0 && disk_position < disk_share) {
         std::uint32_t n = std::min({left, disk_share - disk_position, disk_piece});
+        errno = 0;
         std::int32_t delivered = fb_read(disk_handle, destination, static_cast<std::int32_t>(n));
         if (delivered != static_cast<std::int32_t>(n)) {
             // A short piece with no recorded failure still means the file shrank.
-            return fb_last_status != 0 ? fb_last_status : FB_EOF;
+            if (fb_last_status == 0 || fb_last_status == FB_EOF) return FB_EOF;
+            return system_failure("reading scratch file", disk_name, disk_errno());
         }
         disk_position += n;
         destination += n;
@@ -447,6 +522,18 @@ STATUS mf_close() {
     clear_shares();
     state = MF_STATE_CLOSED;
     return status;
+}
+
+const char* mf_system_cause() {
+    return system_cause.c_str();
+}
+
+const char* mf_kept_disk_name() {
+    return kept_disk_name.empty() ? nullptr : kept_disk_name.c_str();
+}
+
+const std::vector<std::string>& mf_scratch_skipped() {
+    return scratch_skipped;
 }
 
 const char* mf_message(STATUS code) {

@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/banner.h"
 #include "common/status.h"
@@ -28,9 +30,16 @@ inline constexpr STATUS MF_NO_SPACE = 0x00030016;
 inline constexpr STATUS MF_NOT_OPEN = 0x0003001A;
 inline constexpr STATUS MF_NO_CONTROL = 0x0003001E;
 inline constexpr STATUS MF_UMB_ERROR = 0x00030022;
+// The system refused an operation on the scratch directory or file; the whole
+// cause, with the name and the system's text, is in mf_system_cause(). See
+// decisions: picscrub-true-causes.
+inline constexpr STATUS MF_SYSTEM_ERROR = 0x00030026;
 
-// Name of the disk share inside the disk directory.
+// Name of the disk share inside the disk directory. When a file of that name
+// is there already (left by an earlier run, it may hold the only copy of a
+// picture), the share takes the next free one of PICSCRUB.$01 to PICSCRUB.$99.
 inline constexpr const char MF_DISK_NAME[] = "PICSCRUB.$$$";
+inline constexpr int MF_DISK_SPARE_NAMES = 99;
 
 extern const MODULE_BANNER mf_banner;
 
@@ -47,6 +56,18 @@ STATUS mf_rewind();
 STATUS mf_read(void* buffer, std::uint16_t count, std::uint16_t* got);
 STATUS mf_close();
 const char* mf_message(STATUS code);
+
+// The cause behind the last MF_SYSTEM_ERROR, such as "scratch directory /x: No
+// such file or directory" (no severity word, no newline).
+const char* mf_system_cause();
+
+// The disk share that the last mf_close kept because mf_keep_disk was set, or
+// nullptr when it kept none.
+const char* mf_kept_disk_name();
+
+// The scratch files of earlier runs that the last mf_open found and left alone,
+// in the order met.
+const std::vector<std::string>& mf_scratch_skipped();
 
 // The current state, MF_STATE_CLOSED, MF_STATE_WRITING or MF_STATE_READING.
 int mf_state();

@@ -17,6 +17,8 @@
 #include "common/status.h"
 #include "stripper/breaks_held.h"
 #include "stripper/mf.h"
+#include "stripper/strip_report.h"
+#include "stripper/xattrs.h"
 
 namespace {
 
@@ -61,38 +63,39 @@ void forget_temp() {
 }
 
 // Removes a new output file that could not be set up.
-void drop_output(const char* name, bool temporary) {
+void drop_output(const char* name) {
     BREAKS_HELD held;
-    if (temporary) forget_temp();
+    forget_temp();
     unlink(name);
 }
 
-// A new output file, made exclusively and never through a link, wrapped in an
-// FB write handle; meta_fd receives a second descriptor for the metadata and
-// *lent whether the stream took output_room. A temporary file is known to the
-// break handler from the moment it exists. On failure: the status to report,
-// and errno of the creation in *error.
-FB_HANDLE* create_output(const char* name, bool temporary, int* meta_fd, bool* lent,
-                         STATUS* failure, int* error) {
+// Creates a temporary file exclusively and never through a link; it is known
+// to the break handler from the moment it exists. -1 with errno in *error on
+// failure.
+int create_temp(const char* name, int* error) {
+    BREAKS_HELD held;
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    *error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        std::snprintf(pending_temp, sizeof pending_temp, "%s", name);
+        pending_active = 1;
+    }
+    return fd;
+}
+
+// Wraps the open output fd in an FB write handle; meta_fd receives a second
+// descriptor for the metadata and *lent whether the stream took output_room.
+// On failure the descriptor is closed and nullptr returned, with the status to
+// report in *failure, or 0 and the system's cause in *error.
+FB_HANDLE* wrap_output(int fd, int* meta_fd, bool* lent, STATUS* failure, int* error) {
     *lent = false;
     *meta_fd = -1;
-    *error = 0;
-    // fb_open would fail on any of these with the same status.
-    *failure = FB_NOT_FOUND;
-    int fd = -1;
-    {
-        BREAKS_HELD held;
-        fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        *error = errno;
-        if (fd >= 0 && temporary) {
-            std::snprintf(pending_temp, sizeof pending_temp, "%s", name);
-            pending_active = 1;
-        }
-    }
-    if (fd < 0) return nullptr;
+    *failure = 0;
     *error = 0;
     std::FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) *error = errno;
     int spare = dup(fd);
+    if (spare < 0 && *error == 0) *error = errno;
     if (stream == nullptr || spare < 0) {
         if (spare >= 0) close(spare);
         if (stream != nullptr) {
@@ -100,7 +103,6 @@ FB_HANDLE* create_output(const char* name, bool temporary, int* meta_fd, bool* l
         } else {
             close(fd);
         }
-        drop_output(name, temporary);
         return nullptr;
     }
     const bool took =
@@ -112,7 +114,6 @@ FB_HANDLE* create_output(const char* name, bool temporary, int* meta_fd, bool* l
         std::fclose(stream);
         if (took) output_room_lent = false;
         close(spare);
-        drop_output(name, temporary);
         return nullptr;
     }
     *meta_fd = spare;
@@ -120,14 +121,15 @@ FB_HANDLE* create_output(const char* name, bool temporary, int* meta_fd, bool* l
     return handle;
 }
 
-// Gives the new file the old one's owner, permission bits and times. Owner
-// first: changing it may clear set-id bits that fchmod then restores.
+// Gives the new file the old one's permission bits and times; the owner and
+// group it got at its creation. The mode comes last but one: writing may have
+// cleared set-id bits.
 bool apply_meta(int fd, const FILE_META& meta) {
-    if (fchown(fd, meta.info.st_uid, meta.info.st_gid) != 0) {
-        // Only root may give a file away; the group may still be ours to set.
-        (void)!fchown(fd, static_cast<uid_t>(-1), meta.info.st_gid);
+    bool ok = true;
+    struct stat now;
+    if (fstat(fd, &now) != 0 || (now.st_mode & 07777) != (meta.info.st_mode & 07777)) {
+        ok = fchmod(fd, meta.info.st_mode & 07777) == 0;
     }
-    bool ok = fchmod(fd, meta.info.st_mode & 07777) == 0;
     const struct timespec times[2] = {meta.info.st_atim, meta.info.st_mtim};
     return futimens(fd, times) == 0 && ok;
 }
@@ -171,8 +173,16 @@ class RECOPY {
     int run();
 
   private:
-    void report(STATUS status) { std::fprintf(settings_.err, "%s\n", status_text(status)); }
+    void report(STATUS status) { strip_report(settings_.err, status); }
     int open_output();
+    int open_in_place();
+    bool give_identity(int fd);
+    bool wrap(int fd, const std::string& name);
+    bool give_attributes(int fd, bool only_missing);
+    int fail_write(int error);
+    void close_memory_file();
+    // The file being written: the temporary file, or the old file in place.
+    const std::string& output_name() const { return settings_.overwrite ? target_ : temp_; }
     void allocate_buffer();
     int fail_copy(STATUS status);
     STATUS close_output();
@@ -190,28 +200,99 @@ class RECOPY {
     std::size_t buffer_size_ = 0;
 };
 
-int RECOPY::open_output() {
-    if (settings_.overwrite) {
-        // The old file goes first, as -o promises; see decisions: picscrub-overwrite.
-        // Only in this mode may the disk share become the sole copy of the data;
-        // see decisions: picscrub-keep-disk.
-        mf_keep_disk = 1;
-        if (unlink(target_.c_str()) != 0) {
-            std::fputs("   FATAL ERROR: Cannot remove original file.\n", settings_.err);
-            mf_keep_disk = 0;
-            mf_close();
-            return STRIP_ERROR;
-        }
-        STATUS failure = 0;
-        int error = 0;
-        output_ = create_output(target_.c_str(), false, &meta_fd_, &lent_, &failure, &error);
-        if (output_ == nullptr) {
-            report(failure);
-            mf_close();
-            return STRIP_ERROR;
-        }
-        return STRIP_OK;
+// -o: the old file is emptied and rewritten in place, so its owner, group,
+// extended attributes and hard links stay as they were; see decisions:
+// picscrub-overwrite. Only in this mode may the disk share become the sole copy
+// of the data; see decisions: picscrub-keep-disk.
+int RECOPY::open_in_place() {
+    mf_keep_disk = 1;
+    // Not waiting on a FIFO put there meanwhile; the file must still be the one
+    // that was read, or nothing is written.
+    int fd = open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    struct stat now;
+    if (fd >= 0 && fstat(fd, &now) != 0) error = errno;
+    if (error == 0 && (now.st_dev != meta_.info.st_dev || now.st_ino != meta_.info.st_ino)) {
+        close(fd);
+        std::fprintf(settings_.err,
+                     "ERROR: Cannot rewrite file %s: it was replaced during the run\n", path_);
+        mf_keep_disk = 0;
+        mf_close();
+        return STRIP_ERROR;
     }
+    if (error == 0 &&
+        (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0)) {
+        error = errno;
+    }
+    if (error != 0) {
+        // Nothing has been written: the old file is as it was.
+        if (fd >= 0) close(fd);
+        strip_system_error(settings_.err, "Cannot rewrite file", path_, error);
+        mf_keep_disk = 0;
+        mf_close();
+        return STRIP_ERROR;
+    }
+    if (!wrap(fd, target_)) {
+        close_memory_file();
+        return STRIP_ERROR;
+    }
+    return STRIP_OK;
+}
+
+// Closes the memory file after a failure; once -o has emptied the old file,
+// says where the rebuilt picture is, or that it is gone.
+void RECOPY::close_memory_file() {
+    mf_close();
+    if (!settings_.overwrite) return;
+    if (const char* kept = mf_kept_disk_name()) {
+        std::fprintf(settings_.err, "   The rebuilt picture is kept in %s.\n", kept);
+    } else {
+        std::fprintf(settings_.err, "   The rebuilt picture was held in memory only; %s is lost.\n",
+                     path_);
+    }
+}
+
+// The temporary file takes the old file's owner, group and extended
+// attributes before any data, so that a file which cannot be what the old one
+// was is refused at once; see decisions: picscrub-file-rights.
+bool RECOPY::give_identity(int fd) {
+    if (fchown(fd, meta_.info.st_uid, meta_.info.st_gid) != 0) {
+        std::fprintf(settings_.err, "ERROR: Cannot keep owner %lu and group %lu of %s: %s\n",
+                     static_cast<unsigned long>(meta_.info.st_uid),
+                     static_cast<unsigned long>(meta_.info.st_gid), path_, std::strerror(errno));
+        return false;
+    }
+    return give_attributes(fd, false);
+}
+
+// Makes output_ over the open output fd; false with the cause reported.
+bool RECOPY::wrap(int fd, const std::string& name) {
+    STATUS failure = 0;
+    int error = 0;
+    output_ = wrap_output(fd, &meta_fd_, &lent_, &failure, &error);
+    if (output_ != nullptr) return true;
+    if (error != 0) {
+        strip_system_error(settings_.err, "Cannot open file", name, error);
+    } else {
+        report(failure);
+    }
+    return false;
+}
+
+// All attributes, or (after the data) only those the file no longer has.
+bool RECOPY::give_attributes(int fd, bool only_missing) {
+    std::string failed;
+    int error = 0;
+    const bool given = only_missing ? xattrs_restore_missing(fd, meta_.xattrs, &failed, &error)
+                                    : xattrs_copy(fd, meta_.xattrs, &failed, &error);
+    if (given) return true;
+    std::fprintf(settings_.err, "ERROR: Cannot copy attribute %s of %s: %s\n", failed.c_str(),
+                 path_, std::strerror(error));
+    return false;
+}
+
+int RECOPY::open_output() {
+    if (settings_.overwrite) return open_in_place();
     // A failed query (-1) compares as the largest unsigned value, so it never
     // stops the recopy.
     if (static_cast<std::uint32_t>(depend_disk_free(target_.c_str())) < size_) {
@@ -222,19 +303,34 @@ int RECOPY::open_output() {
     }
     // The exclusive creation is the real existence test; a name taken in the
     // meantime moves on to the next one.
-    STATUS failure = FB_NOT_FOUND;
-    for (std::uint32_t attempt = 0; attempt < counter_limit; ++attempt) {
+    int fd = -1;
+    int error = EEXIST;
+    for (std::uint32_t attempt = 0; attempt < counter_limit && fd < 0 && error == EEXIST;
+         ++attempt) {
         const char* name = strip_temp_name(target_.c_str());
         if (name == nullptr) break;
         temp_ = name;
-        int error = 0;
-        output_ = create_output(name, true, &meta_fd_, &lent_, &failure, &error);
-        if (output_ != nullptr) return STRIP_OK;
-        if (error != EEXIST) break;
+        fd = create_temp(name, &error);
     }
-    report(failure);
-    mf_close();
-    return STRIP_ERROR;
+    if (fd < 0) {
+        // Every name taken: the search itself found none to try.
+        if (temp_.empty()) temp_ = directory_of(target_.c_str()) + "$$$NNNNN.$$$";
+        strip_system_error(settings_.err, "Cannot create file", temp_, error);
+        mf_close();
+        return STRIP_ERROR;
+    }
+    if (!give_identity(fd)) {
+        close(fd);
+        drop_output(temp_.c_str());
+        mf_close();
+        return STRIP_ERROR;
+    }
+    if (!wrap(fd, temp_)) {
+        drop_output(temp_.c_str());
+        mf_close();
+        return STRIP_ERROR;
+    }
+    return STRIP_OK;
 }
 
 void RECOPY::allocate_buffer() {
@@ -261,7 +357,16 @@ STATUS RECOPY::close_output() {
 int RECOPY::fail_copy(STATUS status) {
     report(status);
     close_output();
-    mf_close();
+    close_memory_file();
+    if (!settings_.overwrite) drop_temp();
+    return STRIP_ERROR;
+}
+
+// A write to the output failed: the system's cause, then as fail_copy.
+int RECOPY::fail_write(int error) {
+    strip_system_error(settings_.err, "Cannot write file", output_name(), error != 0 ? error : EIO);
+    if (output_ != nullptr) close_output();
+    close_memory_file();
     if (!settings_.overwrite) drop_temp();
     return STRIP_ERROR;
 }
@@ -278,19 +383,16 @@ int RECOPY::run() {
         std::uint16_t got = 0;
         STATUS status = mf_read(buffer_, chunk, &got);
         if (status != 0) return fail_copy(status);
+        errno = 0;
         status = fb_write(output_, buffer_, chunk);
-        if (status != 0) return fail_copy(status);
+        if (status != 0) return fail_write(fb_last_errno != 0 ? fb_last_errno : errno);
         left -= chunk;
     }
     std::fputs("done.\n", settings_.out);
 
+    errno = 0;
     STATUS status = close_output();
-    if (status != 0) {
-        report(status);
-        mf_close();
-        if (!settings_.overwrite) drop_temp();
-        return STRIP_ERROR;
-    }
+    if (status != 0) return fail_write(fb_last_errno != 0 ? fb_last_errno : errno);
     mf_keep_disk = 0;
     status = mf_close();
     if (status != 0) {
@@ -299,8 +401,14 @@ int RECOPY::run() {
         return STRIP_ERROR;
     }
 
-    // The metadata goes onto the new file before it takes the old one's place,
-    // so the path never shows the new data with the wrong times or mode.
+    // Writing may drop attributes such as a file capability, so those are
+    // given back once the data is in; the metadata goes onto the new file
+    // before it takes the old one's place, so the path never shows the new data
+    // with the wrong times, mode or attributes.
+    if (!give_attributes(meta_fd_, true)) {
+        if (!settings_.overwrite) drop_temp();
+        return STRIP_ERROR;
+    }
     bool meta_ok = apply_meta(meta_fd_, meta_);
     close(meta_fd_);
     meta_fd_ = -1;
@@ -310,9 +418,11 @@ int RECOPY::run() {
         // complete old file or the complete new one; see decisions:
         // picscrub-safe-recopy.
         if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
-            forget_temp();
-            std::fprintf(settings_.err, "   FATAL ERROR: Cannot move %s to %s.\n", temp_.c_str(),
-                         path_);
+            const int error = errno;
+            drop_temp();
+            std::fprintf(settings_.err,
+                         "   FATAL ERROR: Cannot move %s to %s: %s; %s is unchanged.\n",
+                         temp_.c_str(), path_, std::strerror(error), path_);
             return STRIP_ERROR;
         }
         forget_temp();

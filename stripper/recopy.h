@@ -5,13 +5,17 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "stripper/strip.h"
+#include "stripper/xattrs.h"
 
 // What the new file takes over from the old one: permission bits, owner and
-// the access and modification times, at full precision.
+// group, the access and modification times at full precision, and (for a safe
+// recopy) the extended attributes.
 struct FILE_META {
     struct stat info;
+    std::vector<XATTR> xattrs;
 };
 
 // false when the open file's status cannot be read.

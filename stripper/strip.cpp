@@ -5,15 +5,21 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "common/fb.h"
 #include "common/gif.h"
 #include "common/status.h"
+#include "stripper/file_rights.h"
 #include "stripper/mf.h"
 #include "stripper/recopy.h"
+#include "stripper/strip_report.h"
+#include "stripper/xattrs.h"
 
 namespace {
 
@@ -37,7 +43,17 @@ class REBUILD {
     const STRIP_RESULT& result() const { return result_; }
 
   private:
-    void report(STATUS status) { std::fprintf(err_, "%s\n", status_text(status)); }
+    // A read error of the input names the system's cause; see decisions:
+    // picscrub-true-causes.
+    void report(STATUS status) {
+        if (status == FB_ACCESS_ERROR && fb_last_errno != 0) {
+            strip_system_error(err_, "Cannot read file", path_, fb_last_errno);
+            return;
+        }
+        strip_report(err_, status);
+    }
+    bool read_attributes();
+    void announce_skipped_scratch();
 
     // Closes the input (the handle once it exists, the stream before that) and
     // the memory file.
@@ -130,18 +146,28 @@ bool REBUILD::say(const char* format, ...) {
 
 // Opens path for binary reading if it is a regular file. Opening does not
 // wait (a FIFO would block until a writer came) and a device or FIFO is
-// refused; see decisions: picscrub-regular-files.
-std::FILE* open_regular(const char* path) {
+// refused; see decisions: picscrub-regular-files. On failure: nullptr, with
+// errno in *error, or 0 for a file that is not a regular one.
+std::FILE* open_regular(const char* path, int* error) {
+    *error = 0;
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        *error = errno;
+        return nullptr;
+    }
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (fstat(fd, &info) != 0) {
+        *error = errno;
+    } else if (S_ISREG(info.st_mode) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        *error = errno;
+    }
+    if (*error != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return nullptr;
     }
     std::FILE* stream = fdopen(fd, "rb");
     if (stream == nullptr) {
+        *error = errno;
         close(fd);
         return nullptr;
     }
@@ -151,10 +177,37 @@ std::FILE* open_regular(const char* path) {
     return stream;
 }
 
+// The old file's extended attributes, for its replacement.
+bool REBUILD::read_attributes() {
+    int error = 0;
+    if (xattrs_read(fileno(stream_), &meta_.xattrs, &error)) return true;
+    strip_system_error(err_, "Cannot read the extended attributes of", path_, error);
+    return false;
+}
+
+// A scratch file of an earlier run may hold the only copy of a picture: said
+// once per run, then left alone. See decisions: picscrub-scratch-names.
+void REBUILD::announce_skipped_scratch() {
+    static std::set<std::string> announced;
+    for (const std::string& name : mf_scratch_skipped()) {
+        if (!announced.insert(name).second) continue;
+        std::fprintf(err_,
+                     "WARNING: %s is left from an earlier run and may hold the only copy of a "
+                     "picture; it is left alone and another scratch name taken\n",
+                     name.c_str());
+    }
+}
+
 int REBUILD::open_input() {
-    stream_ = open_regular(path_);
+    int error = 0;
+    stream_ = open_regular(path_, &error);
     if (stream_ == nullptr) {
-        std::fprintf(err_, "ERROR: Cannot open file %s\n", path_);
+        // The system's cause; see decisions: picscrub-true-causes.
+        if (error != 0) {
+            strip_system_error(err_, "Cannot open file", path_, error);
+        } else {
+            std::fprintf(err_, "ERROR: Cannot open file %s: not a regular file\n", path_);
+        }
         return STRIP_ERROR;
     }
     // Taken before anything reads the file, so that the access time is the
@@ -181,8 +234,15 @@ int REBUILD::open_input() {
         std::fclose(stream_);
         return STRIP_ERROR;
     }
+    // Before any work: a file the user may not change, or whose replacement
+    // could not be what it was, is refused untouched.
+    if (!rights_allow(path_, meta_.info, settings_.overwrite, err_) || !read_attributes()) {
+        std::fclose(stream_);
+        return STRIP_ERROR;
+    }
     const std::string& directory = settings_.disk_directory ? *settings_.disk_directory : "";
     STATUS status = mf_open(settings_.storage_mask, size_, directory.c_str());
+    announce_skipped_scratch();
     if (status != 0) {
         report(status);
         std::fclose(stream_);

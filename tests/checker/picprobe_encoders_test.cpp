@@ -3,6 +3,7 @@
 // with ImageMagick's decoder. Skipped when the tools are absent.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -86,6 +87,27 @@ TEST(PicprobeEncoders, PixelsAndColorsAgreeWithImageMagick) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// A comment of 201600 bytes written by gifsicle (fixtures/make_long_comment.sh):
+// reported in full and the check goes on to the image.
+TEST(PicprobeEncoders, CommentLongerThanSixtyFourKibibytesIsReportedInFull) {
+    const std::string sample = std::string(ZARVEL_FIXTURES_DIR) + "/long_comment.gif";
+    const RUN_RESULT r = run_program(program_path("picprobe"), {sample}, {});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::string text;
+    for (int i = 0; i < 3200; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line,
+                      "line %04d: the quick brown fox jumps over the lazy dog, twice..", i);
+        text += line;
+    }
+    const std::string expected =
+        "COMMENT EXTENSION BLOCK 1:\n   START TEXT (201600 characters):\n" + text +
+        "\n   END TEXT.\n   0 unprintable characters.\nIMAGE 1:\n";
+    EXPECT_NE(r.out.find(expected), std::string::npos);
+    EXPECT_NE(r.out.find("GIF TERMINATOR\n"), std::string::npos);
 }
 
 }  // namespace

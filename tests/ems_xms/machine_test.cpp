@@ -72,7 +72,11 @@ TEST(MemoryParse, MalformedValuesAreExplained) {
         {"xms=0,umb=1K", "upper memory blocks need an XMS driver (umb= with xms=0)"},
         {"xms=99999999999999999999K",
          "\"99999999999999999999K\" in \"xms=99999999999999999999K\" is "
-         "not a size (digits with an optional K, M or G)"},
+         "larger than 1024G, the largest size taken"},
+        {"xms=4096G", "\"4096G\" in \"xms=4096G\" is larger than 1024G, the largest size taken"},
+        {"ems=2048G", "\"2048G\" in \"ems=2048G\" is larger than 1024G, the largest size taken"},
+        {"xms=1M+4096Q",
+         "\"4096Q\" in \"xms=1M+4096Q\" is not a size (digits with an optional K, M or G)"},
         {"ems= 1M", "\" 1M\" in \"ems= 1M\" is not a size (digits with an optional K, M or G)"},
     };
     for (const BAD_CASE& c : cases) {

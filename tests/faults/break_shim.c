@@ -5,9 +5,12 @@
  *   signal, between the creation of the file and anything the program does next;
  * - CHANGE_SHIM_SUFFIX, CHANGE_SHIM_SIZE: at the first read from a file whose
  *   path ends with the suffix (after its size was taken), the file is cut or
- *   lengthened to the size, or removed when the size is -1. */
+ *   lengthened to the size, or removed when the size is -1;
+ * - WRITE_SHIM_SUFFIX, WRITE_SHIM_ERRNO: every write to a stream on a file
+ *   whose path ends with the suffix fails with that errno, as on a full disk. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -55,4 +58,18 @@ size_t fread(void* buffer, size_t size, size_t count, FILE* stream) {
         }
     }
     return real_fread(buffer, size, count, stream);
+}
+
+size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream) {
+    static size_t (*real_fwrite)(const void*, size_t, size_t, FILE*);
+    if (real_fwrite == NULL)
+        real_fwrite = (size_t(*)(const void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fwrite");
+    const char* suffix = getenv("WRITE_SHIM_SUFFIX");
+    const char* number = getenv("WRITE_SHIM_ERRNO");
+    char name[4096];
+    if (suffix != NULL && number != NULL && path_ends_with(fileno(stream), suffix, name)) {
+        errno = atoi(number);
+        return 0;
+    }
+    return real_fwrite(buffer, size, count, stream);
 }

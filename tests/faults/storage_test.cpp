@@ -170,29 +170,36 @@ std::vector<FS_CASE> small_disk_cases() {
          false,
          {},
          3,
-         "ERROR: Cannot find named file.\n",
+         "ERROR: Cannot create file $$$00000.$$$: No space left on device\n",
          false},
         {"NoInodeForTheScratchFile",
          ROOM::ROOMY_TWO_INODES,
          false,
          {"-s"},
          3,
-         "ERROR: Cannot find named file.\n",
+         "ERROR: creating scratch file PICSCRUB.$$$: No space left on device\n",
          false},
-        {"ReadOnlySafeRecopy", ROOM::ROOMY, true, {}, 3, "ERROR: Cannot find named file.\n", false},
+        // A read-only file system is refused before any work, in every mode.
+        {"ReadOnlySafeRecopy",
+         ROOM::ROOMY,
+         true,
+         {},
+         3,
+         "ERROR: Cannot change file pic.gif: Read-only file system\n",
+         false},
         {"ReadOnlyOverwrite",
          ROOM::ROOMY,
          true,
          {"-o"},
          3,
-         "   FATAL ERROR: Cannot remove original file.\n",
+         "ERROR: Cannot change file pic.gif: Read-only file system\n",
          false},
         {"ReadOnlyScratch",
          ROOM::ROOMY,
          true,
          {"-s"},
          3,
-         "ERROR: Cannot find named file.\n",
+         "ERROR: Cannot change file pic.gif: Read-only file system\n",
          false},
     };
 }
@@ -337,9 +344,11 @@ TEST(VanishingFiles, FileRemovedAfterItWasOpened) {
     EXPECT_EQ(c.names, std::vector<std::string>{picture_name});
     EXPECT_EQ(c.now, p.rebuilt);
 
+    // -o rewrites the file in place: a file that is gone is not made anew.
     c = run_with_change({"-o"}, -1);
     EXPECT_EQ(c.run.status, 3) << c.run.out;
-    EXPECT_NE(c.run.out.find("   FATAL ERROR: Cannot remove original file.\n"), std::string::npos)
+    EXPECT_NE(c.run.out.find("ERROR: Cannot rewrite file pic.gif: No such file or directory\n"),
+              std::string::npos)
         << c.run.out;
     EXPECT_TRUE(c.names.empty());
 }

@@ -284,16 +284,18 @@ TEST(GifJoined, CommentsAreJoinedIntoOneBuffer) {
     EXPECT_EQ(empty.next_byte(), ';');
 }
 
-TEST(GifJoined, SixtyFourKibibyteLimitAndTruncation) {
-    std::string largest(65535, 'x');
-    GifFile fits(GifBuilder().data(largest).bytes());
+TEST(GifJoined, BeyondSixtyFourKibibytesAndTruncation) {
+    // No 16-bit limit: 65535 bytes, one more, and 200 KB all join in full.
+    for (const std::size_t size : {std::size_t{65535}, std::size_t{65536}, std::size_t{204800}}) {
+        std::string long_text(size, 'x');
+        long_text.back() = 'y';
+        GifFile file(GifBuilder().data(long_text).byte(';').bytes());
+        std::vector<std::uint8_t> text;
+        ASSERT_EQ(gif_read_comment(file.handle(), &text), 0u) << size;
+        EXPECT_EQ(std::string(text.begin(), text.end()), long_text);
+        EXPECT_EQ(file.next_byte(), ';') << size;
+    }
     std::vector<std::uint8_t> text;
-    ASSERT_EQ(gif_read_comment(fits.handle(), &text), 0u);
-    EXPECT_EQ(text.size(), 65535u);
-
-    GifFile too_long(GifBuilder().data(largest + "y").bytes());
-    EXPECT_EQ(gif_read_comment(too_long.handle(), &text), GIF_NOMEM);
-    EXPECT_TRUE(text.empty());
 
     struct CASE {
         const char* what;

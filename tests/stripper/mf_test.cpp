@@ -199,11 +199,50 @@ TEST_F(MemoryFile, KeepDiskLeavesTheShareBehind) {
     EXPECT_EQ(read_file(disk_file()), "abc");
 }
 
-TEST_F(MemoryFile, ExistingShareIsNeverTruncated) {
+// A scratch file of an earlier run may hold the only copy of a picture: it is
+// never truncated or reused, and the next free name is taken instead.
+TEST_F(MemoryFile, ExistingShareIsNeverTruncatedAndTheNextNameTaken) {
     dir_.write(MF_DISK_NAME, "only copy");
-    EXPECT_EQ(mf_open(MF_USE_DISK, 100, dir_.path().c_str()), MF_DISK_ERROR);
+    dir_.write("PICSCRUB.$01", "another");
+    ASSERT_EQ(mf_open(MF_USE_DISK, 3, dir_.path().c_str()), 0u);
+    EXPECT_EQ(mf_scratch_skipped(),
+              (std::vector<std::string>{dir_.file(MF_DISK_NAME), dir_.file("PICSCRUB.$01")}));
+    write_all({'a', 'b', 'c'}, {3});
+    mf_keep_disk = 1;
+    EXPECT_EQ(mf_close(), 0u);
+    EXPECT_EQ(read_file(disk_file()), "only copy");
+    EXPECT_EQ(read_file(dir_.file("PICSCRUB.$01")), "another");
+    EXPECT_EQ(read_file(dir_.file("PICSCRUB.$02")), "abc");
+}
+
+TEST_F(MemoryFile, EveryScratchNameTakenGivesTheCause) {
+    dir_.write(MF_DISK_NAME, "only copy");
+    for (int spare = 1; spare <= MF_DISK_SPARE_NAMES; ++spare) {
+        char name[16];
+        std::snprintf(name, sizeof name, "PICSCRUB.$%02d", spare);
+        dir_.write(name, "x");
+    }
+    EXPECT_EQ(mf_open(MF_USE_DISK, 100, dir_.path().c_str()), MF_SYSTEM_ERROR);
+    EXPECT_EQ(std::string(mf_system_cause()),
+              "scratch directory " + dir_.path() +
+                  ": every scratch name (PICSCRUB.$$$, PICSCRUB.$01 to $99) is taken");
     EXPECT_EQ(read_file(disk_file()), "only copy");
     EXPECT_EQ(mf_state(), MF_STATE_CLOSED);
+}
+
+TEST_F(MemoryFile, ScratchDirectoryFailuresNameTheSystemsCause) {
+    struct CASE {
+        std::string directory;
+        std::string cause;
+    } cases[] = {
+        {dir_.file("none"), "scratch directory " + dir_.file("none") + ": No such file or directory"},
+        {dir_.write("plain", "x"), "scratch directory " + dir_.file("plain") + ": Not a directory"},
+    };
+    for (const CASE& c : cases) {
+        EXPECT_EQ(mf_open(MF_USE_DISK, 100, c.directory.c_str()), MF_SYSTEM_ERROR) << c.directory;
+        EXPECT_EQ(std::string(mf_system_cause()), c.cause);
+        EXPECT_EQ(mf_state(), MF_STATE_CLOSED);
+    }
 }
 
 TEST_F(MemoryFile, DirectoryWithOrWithoutSlashNamesTheSameShare) {
@@ -222,6 +261,8 @@ TEST_F(MemoryFile, LibraryErrorsShowTheirByteInHex) {
     EXPECT_STREQ(status_text(MF_XMS_ERROR),
                  "ERROR: Critical error A0h in XMS management routines.");
     EXPECT_STREQ(status_text(MF_NO_SPACE), "ERROR: Not enough space for temporary storage.");
+    // The table's text; the stripper prints mf_system_cause in its place.
+    EXPECT_STREQ(status_text(MF_SYSTEM_ERROR), "ERROR: The system refused the scratch file.");
     EXPECT_STREQ(status_text(0x0004000B), "FATAL ERROR: 0004000B");
     EXPECT_EQ(mf_message(0x00020016), nullptr);
 }

@@ -384,14 +384,23 @@ TEST_F(Picscrub, DiskShareGoesToTheGivenOrDerivedDirectory) {
     std::filesystem::create_directory(dir_.file("tmp"));
     put("sub/a.gif", clean89a() + "x");
     // An existing scratch file may hold the only copy of earlier data: it is
-    // never reused or truncated, so its presence shows where the share would go.
+    // never reused or truncated, and said once per run; the share takes the
+    // next free name.
     put("sub/PICSCRUB.$$$", "earlier");
-    RUN_RESULT derived = run({"-s", "sub/a.gif"});
-    EXPECT_EQ(derived.out.substr(derived.out.size() - 51),
-              "ERROR: Critical error in disk management routines.\n");
-    EXPECT_EQ(derived.status, 3);
+    put("sub/b.gif", clean89a() + "y");
+    RUN_RESULT derived = run({"-s", "-f", "sub/a.gif", "sub/b.gif"});
+    EXPECT_EQ(derived.status, 0);
+    const std::string notice =
+        "WARNING: sub/PICSCRUB.$$$ is left from an earlier run and may hold the only copy of a "
+        "picture; it is left alone and another scratch name taken\n";
+    EXPECT_EQ(derived.out.find(notice), derived.out.rfind(notice)) << derived.out;
+    EXPECT_NE(derived.out.find("\nProcessing sub/a.gif...\n" + notice), std::string::npos)
+        << derived.out;
     EXPECT_EQ(read_file(dir_.file("sub/PICSCRUB.$$$")), "earlier");
-    EXPECT_EQ(read_file(dir_.file("sub/a.gif")), clean89a() + "x");
+    EXPECT_EQ(read_file(dir_.file("sub/a.gif")), clean89a());
+    EXPECT_EQ(read_file(dir_.file("sub/b.gif")), clean89a());
+    EXPECT_EQ(listing("sub"), (std::vector<std::string>{"PICSCRUB.$$$", "a.gif", "b.gif"}));
+    put("sub/a.gif", clean89a() + "x");
 
     RUN_RESULT given = run({"-s", "-ttmp", "sub/a.gif"});
     EXPECT_EQ(given.status, 0) << given.out;
@@ -487,6 +496,39 @@ TEST_F(Picscrub, MalformedMemoryDescriptionStopsTheProgram) {
     EXPECT_EQ(result.status, 3);
 }
 
+TEST_F(Picscrub, SizeBeyondTheModelIsNamedAsTooLarge) {
+    put("a.gif", clean89a());
+    RUN_OPTIONS options;
+    options.env["PICSCRUB_MEMORY"] = "xms=4096G";
+    RUN_RESULT result = run({"a.gif"}, options);
+    EXPECT_EQ(
+        result.err,
+        "ERROR: PICSCRUB_MEMORY: \"4096G\" in \"xms=4096G\" is larger than 1024G, the largest "
+        "size taken\n");
+    EXPECT_EQ(result.status, 3);
+}
+
+// A scratch directory that cannot hold the disk share is named with the
+// system's cause, and the file stays as it was.
+TEST_F(Picscrub, ScratchDirectoryFailuresNameTheCause) {
+    put("a.gif", clean89a() + "x");
+    put("plain", "x");
+    const struct {
+        const char* option;
+        const char* line;
+    } cases[] = {
+        {"-t/nonexistent", "ERROR: scratch directory /nonexistent: No such file or directory\n"},
+        {"-tplain", "ERROR: scratch directory plain: Not a directory\n"},
+    };
+    for (const auto& c : cases) {
+        RUN_RESULT result = run({"-r", "-s", c.option, "a.gif"});
+        EXPECT_EQ(result.err, c.line) << c.option;
+        EXPECT_EQ(result.status, 3) << c.option;
+        EXPECT_EQ(read_file(dir_.file("a.gif")), clean89a() + "x") << c.option;
+        EXPECT_EQ(listing(), (std::vector<std::string>{"a.gif", "plain"})) << c.option;
+    }
+}
+
 TEST_F(Picscrub, VersionListingHasEightLines) {
     put("a.gif", clean89a() + "x");
     RUN_RESULT result = run({"a.gif", "-#"});
@@ -529,8 +571,8 @@ TEST_F(Picscrub, OnlyRegularFilesAreOpenedAndLinksAreFollowed) {
     ASSERT_EQ(mkfifo(dir_.file("pipe.gif").c_str(), 0600), 0);
     RUN_RESULT special = run({"pipe.gif", "/dev/null"});
     EXPECT_EQ(special.out,
-              "\nProcessing pipe.gif...\nERROR: Cannot open file pipe.gif\n"
-              "\nProcessing /dev/null...\nERROR: Cannot open file /dev/null\n");
+              "\nProcessing pipe.gif...\nERROR: Cannot open file pipe.gif: not a regular file\n"
+              "\nProcessing /dev/null...\nERROR: Cannot open file /dev/null: not a regular file\n");
     EXPECT_EQ(special.status, 3);
     EXPECT_FALSE(special.timed_out);
 

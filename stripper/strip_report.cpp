@@ -1,0 +1,17 @@
+#include "stripper/strip_report.h"
+
+#include <cstring>
+
+#include "stripper/mf.h"
+
+void strip_report(std::FILE* err, STATUS status) {
+    if (status == MF_SYSTEM_ERROR) {
+        std::fprintf(err, "%s: %s\n", status_severity_word(status), mf_system_cause());
+        return;
+    }
+    std::fprintf(err, "%s\n", status_text(status));
+}
+
+void strip_system_error(std::FILE* err, const char* what, const std::string& name, int error) {
+    std::fprintf(err, "ERROR: %s %s: %s\n", what, name.c_str(), std::strerror(error));
+}

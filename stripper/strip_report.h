@@ -1,0 +1,14 @@
+// How the stripper words a failure on its error stream.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "common/status.h"
+
+// The status as the program's line; a refusal of the system (MF_SYSTEM_ERROR)
+// prints its whole cause, name included, which status_text's line cannot hold.
+void strip_report(std::FILE* err, STATUS status);
+
+// "ERROR: <what> <name>: <the system's text for error>\n".
+void strip_system_error(std::FILE* err, const char* what, const std::string& name, int error);
