@@ -26,20 +26,30 @@ constexpr std::int16_t LENGTH_END = -2;
 constexpr std::int16_t LENGTH_FORBIDDEN = -3;
 constexpr int MAX_WIDTH = 12;
 
-// The string lengths, the one field the decoder reads for every code, in an
-// array of their own: two bytes a code, so the hot loop touches 8 KB instead
-// of the 24 KB table. The caller's table keeps the roots' entries.
-// See decisions: GLD lengths apart from the table.
-std::int16_t lengths[GLD_TABLE_ENTRIES];
+// What the decoder reads and writes for every code, side by side so that one
+// register addresses both.
+struct CODE_ARRAYS {
+    // The string lengths, the one field the decoder reads for every code, in
+    // an array of their own: two bytes a code, so the hot loop touches 8 KB
+    // instead of the 24 KB table. The caller's table keeps the roots' entries.
+    // See decisions: GLD lengths apart from the table.
+    std::int16_t lengths[GLD_TABLE_ENTRIES];
+    // One flag per code, set for every code accepted; the referenced flags and
+    // the count of colours referenced are taken from its first entries after
+    // each call, so each code costs one store here instead of a test and a count.
+    std::uint8_t seen[GLD_TABLE_ENTRIES];
+};
+CODE_ARRAYS arrays;
+std::int16_t* const lengths = arrays.lengths;
+std::uint8_t* const seen_codes = arrays.seen;
 // Entries below this may be non-zero; all from it up are 0.
 std::uint32_t lengths_used = GLD_TABLE_ENTRIES;
 
 // What the decoding loop touches for every code, small enough to stay in
 // registers. Only the previous code's length is needed, never the code itself.
 struct HOT_STATE {
-    std::int16_t* lengths;
     int width;
-    std::uint32_t width_limit;  // 2^width: the next free code at which the width grows
+    std::uint32_t code_mask;  // 2^width - 1; the width grows when the next free code passes it
     std::uint32_t next_free;
     // Entries are added while next_free is below this: 0 after a reset (no
     // previous code yet), else 4096, where the table is full. One comparison
@@ -66,10 +76,6 @@ struct DECODER {
 
 DECODER decoder;
 
-// One flag per code, set for every code accepted; the referenced flags and the
-// count of colours referenced are taken from its first entries after each call,
-// so each code costs one store here instead of a test and a count.
-std::uint8_t seen_codes[GLD_TABLE_ENTRIES];
 // 1 for the codes that count as colours: roots (single-pixel codes) up to the
 // largest colour index. See decisions: GLD colours referenced are roots.
 std::uint8_t color_mask[256];
@@ -102,10 +108,10 @@ void publish_stats() {
     // codes stay cheap.
     const std::uint32_t first_free = (1u << (decoder.initial_width - 1)) + 2;
     if (h.next_free > first_free) {
-        std::memset(h.lengths + first_free, 0, (h.next_free - first_free) * sizeof *h.lengths);
+        std::memset(lengths + first_free, 0, (h.next_free - first_free) * sizeof *lengths);
     }
     h.width = decoder.initial_width;
-    h.width_limit = 1u << h.width;
+    h.code_mask = (1u << h.width) - 1;
     h.next_free = first_free;
     h.add_limit = 0;
     h.previous_length = 0;
@@ -134,30 +140,31 @@ void publish_stats() {
     ++h.codes;
     if (code > h.next_free) [[unlikely]]
         return GLD_BAD_CODE;
-    const std::int32_t found = h.lengths[code];
+    const std::int32_t found = arrays.lengths[code];
     if (found < 0) [[unlikely]]
         return special_code(h, found);
-    seen_codes[code] = 1;
+    arrays.seen[code] = 1;
     if (h.next_free < h.add_limit) {
         const std::uint32_t added = h.next_free++;
         // Once 4096 codes are assigned the table is full and the width stays 12.
-        if (h.next_free == h.width_limit) [[unlikely]] {
+        if (h.next_free > h.code_mask) [[unlikely]] {
             if (h.width < MAX_WIDTH) {
                 ++h.width;
-                h.width_limit <<= 1;
+                h.code_mask = h.code_mask << 1 | 1;
             }
         }
-        const std::int32_t added_length = h.previous_length + 1;
-        h.lengths[added] = static_cast<std::int16_t>(added_length);
-        if (added_length > 32767) [[unlikely]]
-            return GLD_STRING_TOO_LONG;
+        // No length can pass 32767 here: it grows by at most one an entry, and
+        // a table holds fewer than 4096 entries between clears. See decisions:
+        // GLD string length bound.
+        static_assert(GLD_TABLE_ENTRIES < 32767);
+        arrays.lengths[added] = static_cast<std::int16_t>(h.previous_length + 1);
     }
     h.add_limit = GLD_TABLE_ENTRIES;
     // Read again after the new entry is stored, so that a code equal to it gets
     // its length in time. Through memory, the length of one code does not wait
     // for the previous one's: choosing between the two values in a register
     // chained every code to the one before it.
-    const std::int32_t length = h.lengths[code];
+    const std::int32_t length = arrays.lengths[code];
     h.pixels += static_cast<std::uint32_t>(length);
     h.previous_length = length;
     return 0;
@@ -194,7 +201,7 @@ STATUS decode_bytes(HOT_STATE& state, const std::uint8_t* bytes, const std::uint
         bytes += (63 - count) >> 3;
         count |= 56;
         for (int taken = 0; taken < 4; ++taken) {
-            const auto code = static_cast<std::uint32_t>(bits & (h.width_limit - 1));
+            const auto code = static_cast<std::uint32_t>(bits & h.code_mask);
             bits >>= h.width;
             count -= h.width;
             status = step(h, code);
@@ -209,7 +216,7 @@ STATUS decode_bytes(HOT_STATE& state, const std::uint8_t* bytes, const std::uint
             count += 8;
         }
         if (count < h.width) break;
-        const auto code = static_cast<std::uint32_t>(bits & (h.width_limit - 1));
+        const auto code = static_cast<std::uint32_t>(bits & h.code_mask);
         bits >>= h.width;
         count -= h.width;
         status = step(h, code);
@@ -226,7 +233,7 @@ STATUS decode_bytes(HOT_STATE& state, const std::uint8_t* bytes, const std::uint
 STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t holding_size) {
     decoder = DECODER{};
     gld_stats = GLD_STATS{};
-    std::memset(seen_codes, 0, sizeof seen_codes);
+    std::memset(arrays.seen, 0, sizeof arrays.seen);
     std::memset(color_mask, 0, sizeof color_mask);
     // Only the lengths the last image may have set are emptied, so a small
     // image costs little to start.
@@ -239,7 +246,6 @@ STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t h
     if (std::uint64_t{holding_size} + GLD_TABLE_BYTES > 65536) return GLD_TOO_BIG;
 
     auto* table = static_cast<GLD_ENTRY*>(memory);
-    decoder.hot.lengths = lengths;
     decoder.holding = static_cast<std::uint8_t*>(memory) + GLD_TABLE_BYTES;
     decoder.holding_size = holding_size;
     color_bits = std::clamp(color_bits, 0, 8);
