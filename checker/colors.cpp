@@ -11,11 +11,10 @@ const MODULE_BANNER colors_banner = ZARVEL_BANNER("COLORS color hashing module 1
 namespace {
 
 // A flat open-addressing table of packed triples: a colour costs one store, no
-// allocation. It starts small and doubles when half full, so a table of a few
-// colours clears a few slots; a full colour table of 256 entries still fits the
-// slots held in the table itself, and only more colours than that take memory
-// from the heap. See decisions: colour hash without an allocation per colour.
-constexpr std::uint32_t FIRST_CAPACITY = 64;
+// allocation. It is kept at most half full, so the 512 slots each table holds
+// in itself take a full colour table of 256 entries; only more colours than
+// that take memory from the heap, doubling the table as it fills.
+// See decisions: colour hash without an allocation per colour.
 constexpr std::uint32_t INLINE_CAPACITY = 512;
 constexpr std::uint32_t LARGEST_CAPACITY = std::uint32_t{1} << 25;  // more than 2^24 triples
 constexpr std::uint32_t EMPTY = 0;
@@ -60,20 +59,12 @@ void insert_all(const std::uint32_t* keys, std::uint32_t count, std::uint32_t* s
 bool grow(COLOR_TABLE& table) {
     const std::uint32_t capacity = table.capacity * 2;
     if (capacity > LARGEST_CAPACITY) return false;
-    if (capacity <= INLINE_CAPACITY) {
-        // The keys move from the front of the inline slots to all of the larger front.
-        std::array<std::uint32_t, INLINE_CAPACITY / 2> keys;
-        std::copy_n(table.slots, table.capacity, keys.begin());
-        std::fill_n(table.slots, capacity, EMPTY);
-        insert_all(keys.data(), table.capacity, table.slots, capacity);
-    } else {
-        std::unique_ptr<std::uint32_t[]> slots(new (std::nothrow) std::uint32_t[capacity]);
-        if (!slots) return false;
-        std::fill_n(slots.get(), capacity, EMPTY);
-        insert_all(table.slots, table.capacity, slots.get(), capacity);
-        table.heap_slots = std::move(slots);
-        table.slots = table.heap_slots.get();
-    }
+    std::unique_ptr<std::uint32_t[]> slots(new (std::nothrow) std::uint32_t[capacity]);
+    if (!slots) return false;
+    std::fill_n(slots.get(), capacity, EMPTY);
+    insert_all(table.slots, table.capacity, slots.get(), capacity);
+    table.heap_slots = std::move(slots);
+    table.slots = table.heap_slots.get();
     table.capacity = capacity;
     return true;
 }
@@ -86,9 +77,9 @@ int colors_open() {
         if (table.open) continue;
         table.open = true;
         table.unique = table.total = 0;
-        table.capacity = FIRST_CAPACITY;
+        table.capacity = INLINE_CAPACITY;
         table.slots = table.inline_slots.data();
-        std::fill_n(table.slots, FIRST_CAPACITY, EMPTY);
+        table.inline_slots.fill(EMPTY);
         return static_cast<int>(slot);
     }
     return -1;

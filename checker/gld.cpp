@@ -42,7 +42,8 @@ struct CODE_ARRAYS {
 CODE_ARRAYS arrays;
 std::int16_t* const lengths = arrays.lengths;
 std::uint8_t* const seen_codes = arrays.seen;
-// Entries below this may be non-zero; all from it up are 0.
+// The highest next free code since the last gld_init: lengths from it up and
+// seen flags above it are all 0.
 std::uint32_t lengths_used = GLD_TABLE_ENTRIES;
 
 // What the decoding loop touches for every code, small enough to stay in
@@ -107,6 +108,7 @@ void publish_stats() {
     // assigned since the last reset are emptied: streams that clear every few
     // codes stay cheap.
     const std::uint32_t first_free = (1u << (decoder.initial_width - 1)) + 2;
+    lengths_used = std::max(lengths_used, h.next_free);  // the seen flags stay
     if (h.next_free > first_free) {
         std::memset(lengths + first_free, 0, (h.next_free - first_free) * sizeof *lengths);
     }
@@ -233,11 +235,13 @@ STATUS decode_bytes(HOT_STATE& state, const std::uint8_t* bytes, const std::uint
 STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t holding_size) {
     decoder = DECODER{};
     gld_stats = GLD_STATS{};
-    std::memset(arrays.seen, 0, sizeof arrays.seen);
     std::memset(color_mask, 0, sizeof color_mask);
-    // Only the lengths the last image may have set are emptied, so a small
-    // image costs little to start.
-    std::memset(lengths, 0, lengths_used * sizeof *lengths);
+    // Only the entries the last image may have set are emptied, so a small
+    // image costs little to start: lengths below the highest next free code
+    // it reached, and seen flags up to that code.
+    const std::uint32_t used = std::min(lengths_used + 1, std::uint32_t{GLD_TABLE_ENTRIES});
+    std::memset(lengths, 0, used * sizeof *lengths);
+    std::memset(seen_codes, 0, used);
     lengths_used = 0;
     // A refused start leaves nothing to decode with. See decisions: GLD start failures.
     if (memory == nullptr || reinterpret_cast<std::uintptr_t>(memory) % alignof(GLD_ENTRY) != 0) {

@@ -330,6 +330,14 @@ TEST(Gld, EntriesOfAnEarlierImageAreGone) {
     EXPECT_EQ(gld_stats.codes, 5);
     EXPECT_EQ(gld_stats.pixels, 3u);  // 0 for code 6, 1 for code 1, 2 for code 7 (6's string + 1)
     EXPECT_EQ(gld_stats.colors_referenced, 1);
+
+    // String code 7 seen before a clear must not count as colour 7 of an
+    // 8-bit image that follows.
+    EXPECT_EQ(decode_codes(2, 2, {{4, 3}, {1, 3}, {6, 3}, {7, 3}, {4, 4}, {5, 3}}, memory),
+              GLD_END);
+    EXPECT_EQ(decode_codes(8, 8, {{256, 9}, {1, 9}, {257, 9}}, memory), GLD_END);
+    EXPECT_EQ(gld_stats.colors_referenced, 1);
+    EXPECT_FALSE(gld_stats.referenced[7]);
 }
 
 // Random bytes as code streams: every call ends in a documented status, and a
