@@ -202,6 +202,7 @@ STATUS decode_bytes(HOT_STATE& state, const std::uint8_t* bytes, const std::uint
         bits |= load_64(bytes) << count;
         bytes += (63 - count) >> 3;
         count |= 56;
+#pragma GCC unroll 4
         for (int taken = 0; taken < 4; ++taken) {
             const auto code = static_cast<std::uint32_t>(bits & h.code_mask);
             bits >>= h.width;

@@ -6,7 +6,7 @@
 #   bench/checker/run.sh [build directory] [sample directory] [baseline picprobe]
 # With a baseline program (an older build), its runs alternate with the new
 # ones and the median of the paired CPU ratios is printed too. Figures are
-# medians of $RUNS runs (default 11): wall and CPU seconds from /usr/bin/time,
+# medians of $RUNS runs (default 11): wall time, CPU time (perf task-clock),
 # ns per code = CPU time / codes the check reports. Every run must exit 0.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
