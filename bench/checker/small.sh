@@ -42,8 +42,9 @@ instructions_per_file() {
         echo "-"
     fi
 }
+s3() { awk -v s="$1" 'BEGIN { printf "%.3f", s }'; }
 row() {
-    echo "| $1 | $(median "$2" 2) | $(median "$2" 3) | $(calls_per_file "$3") | $(instructions_per_file "$3") | $(median "$2" 4) |"
+    echo "| $1 | $(s3 "$(median "$2" 2)") | $(s3 "$(median "$2" 3)") | $(calls_per_file "$3") | $(instructions_per_file "$3") | $(median "$2" 4) |"
 }
 
 echo "$count files, medians of $runs runs:"
