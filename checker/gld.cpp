@@ -160,8 +160,11 @@ void publish_stats() {
         // GLD string length bound.
         static_assert(GLD_TABLE_ENTRIES < 32767);
         arrays.lengths[added] = static_cast<std::int16_t>(h.previous_length + 1);
+    } else {
+        // The first code after a reset, or the table is full: from now on
+        // only the full table stops new entries.
+        h.add_limit = GLD_TABLE_ENTRIES;
     }
-    h.add_limit = GLD_TABLE_ENTRIES;
     // Read again after the new entry is stored, so that a code equal to it gets
     // its length in time. Through memory, the length of one code does not wait
     // for the previous one's: choosing between the two values in a register
