@@ -155,9 +155,9 @@ void publish_stats() {
                 h.code_mask = h.code_mask << 1 | 1;
             }
         }
-        // No length can pass 32767 here: it grows by at most one an entry, and
-        // a table holds fewer than 4096 entries between clears. See decisions:
-        // GLD string length bound.
+        // No length can pass 32767 here: it grows by at most one an entry,
+        // and a table holds fewer than 4096 entries between clears.
+        // See decisions: GLD string length bound.
         static_assert(GLD_TABLE_ENTRIES < 32767);
         arrays.lengths[added] = static_cast<std::int16_t>(h.previous_length + 1);
     } else {
