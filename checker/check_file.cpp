@@ -2,14 +2,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "checker/blocproc.h"
 #include "checker/check_record.h"
 #include "checker/report.h"
 #include "common/fb.h"
 #include "common/gif.h"
+#include "platform/open_regular.h"
 
 namespace {
 
@@ -32,13 +31,6 @@ void report_status(STATUS status) {
 int close_with(FB_HANDLE* handle, int result) {
     fb_close(handle);
     return result;
-}
-
-// Only regular files are read: a FIFO would block and a device such as
-// /dev/zero would never end (see decisions: picprobe regular files only).
-bool is_regular_file(const char* name) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(name, error);
 }
 
 int generic_extension(FB_HANDLE* handle, int label, BLOCK_COUNTERS& counters) {
@@ -109,22 +101,18 @@ int check_file(const char* name) {
     BLOCK_COUNTERS counters;
     bool leading_junk = false;
 
-    std::FILE* stream = is_regular_file(name) ? std::fopen(name, "rb") : nullptr;
+    // Only regular files are read: a FIFO would block and a device such as
+    // /dev/zero would never end (see decisions: picprobe regular files only).
+    std::int64_t end = 0;
+    std::FILE* stream = platform_open_regular(name, &end);
     if (stream == nullptr) {
         page_printf(err, "ERROR: Cannot open file %s\n", name);
         return CHECK_ERROR;
     }
-    if (std::fseek(stream, 0, SEEK_END) != 0) {
-        page_printf(err, "ERROR: Error seeking in %s\n", name);
-        std::fclose(stream);
-        return CHECK_ERROR;
-    }
-    const long end = std::ftell(stream);
-    if (end < 0 || end > INT32_MAX) {
+    if (end > INT32_MAX) {
         // Offsets are 32-bit: a file of 2 GiB or more is refused rather than
         // misread (see decisions: picprobe files of 2 GiB).
-        page_printf(
-            err, end < 0 ? "ERROR: Error seeking in %s\n" : "ERROR: File %s is too large.\n", name);
+        page_printf(err, "ERROR: File %s is too large.\n", name);
         std::fclose(stream);
         return CHECK_ERROR;
     }

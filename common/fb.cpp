@@ -1,5 +1,7 @@
 #include "common/fb.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -107,8 +109,14 @@ std::size_t read_stream(FB_HANDLE* handle, void* destination, std::size_t n) {
 }
 
 // Size of the stream's file, leaving the stream at back_to; -1 when it cannot be
-// measured.
-std::int64_t stream_size(std::FILE* stream, long back_to) {
+// measured. A regular file open for reading is measured with one fstat and not
+// moved at all: seeking to its end and back costs three system calls a file.
+// See decisions: FB size of a file being read.
+std::int64_t stream_size(std::FILE* stream, long back_to, char mode) {
+    struct stat info;
+    if (mode == 'r' && fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode)) {
+        return static_cast<std::int64_t>(info.st_size);
+    }
     if (std::fseek(stream, 0, SEEK_END) != 0) return -1;
     long size = std::ftell(stream);
     if (std::fseek(stream, back_to, SEEK_SET) != 0) return -1;
@@ -252,7 +260,7 @@ FB_HANDLE* fb_open(const char* name, char mode, std::int32_t* size) {
     // the stream would only copy every byte twice.
     std::setvbuf(stream, nullptr, _IONBF, 0);
     if (mode == 'r') {
-        std::int64_t length = stream_size(stream, 0);
+        std::int64_t length = stream_size(stream, 0, mode);
         if (length < 0 || length > largest_offset) {
             std::fclose(stream);
             record(FB_ACCESS_ERROR);
@@ -275,7 +283,7 @@ FB_HANDLE* fb_attach(std::FILE* stream, char mode) {
     std::unique_ptr<FB_HANDLE> handle = new_handle(mode);
     if (!handle) return nullptr;
     long position = std::ftell(stream);
-    std::int64_t length = position < 0 ? -1 : stream_size(stream, position);
+    std::int64_t length = position < 0 ? -1 : stream_size(stream, position, mode);
     if (position < 0 || length < 0 || length > largest_offset || position > largest_offset) {
         record(FB_ACCESS_ERROR);
         return nullptr;

@@ -1,10 +1,13 @@
 // Feeds every image of a GIF file to the decoder alone, sub-block by sub-block,
-// for profiling the decoder apart from the rest of the checker. The file is
-// read whole first, so its times include that; the walk stops at the first
-// malformed block.
+// for profiling the decoder apart from the rest of the checker, and prints the
+// processor time per code of the decoding passes (the file is read whole first,
+// outside the timing; processor time, since the machine is shared). Exits 1 at a malformed block or
+// an image whose decoding fails or never reaches its end code.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "checker/gld.h"
@@ -26,10 +29,11 @@ std::size_t table_bytes(int packed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gld_feed file.gif\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: gld_feed file.gif [passes]\n");
         return 2;
     }
+    const int passes = argc == 3 ? std::max(1, std::atoi(argv[2])) : 1;
     std::FILE* file = std::fopen(argv[1], "rb");
     if (file == nullptr) return 1;
     READER in;
@@ -43,41 +47,62 @@ int main(int argc, char** argv) {
     std::fclose(file);
 
     std::vector<GLD_ENTRY> memory((GLD_TABLE_BYTES + GLD_HOLDING_BYTES) / sizeof(GLD_ENTRY) + 1);
-    in.skip(10);
-    const int screen_packed = in.byte();
-    in.skip(2 + table_bytes(screen_packed));
+    // One pass decodes every image; the time of each pass is taken apart from
+    // reading the file, and the median and best are printed per code.
+    std::vector<double> seconds;
     std::uint64_t codes = 0, pixels = 0, images = 0;
-    while (in.ok()) {
-        const int introducer = in.byte();
-        if (introducer == ';' || !in.ok()) break;
-        if (introducer == '!') {
-            in.skip(1);
-        } else if (introducer == ',') {
-            in.skip(8);
-            const int packed = in.byte();
-            in.skip(table_bytes(packed));
-            const int min_code_size = in.byte();
-            const int bits = packed & 0x80 ? (packed & 7) + 1 : (screen_packed & 7) + 1;
-            gld_init(min_code_size, bits, memory.data(), GLD_HOLDING_BYTES);
-            bool decoding = true;
-            for (int n; in.ok() && (n = in.byte()) != 0;) {
-                if (in.at + static_cast<std::size_t>(n) > in.data.size()) return 1;
-                if (decoding && gld_decode(static_cast<std::size_t>(n), &in.data[in.at], nullptr,
-                                           nullptr, no_progress) != 0) {
-                    decoding = false;
+    for (int pass = 0; pass < passes; ++pass) {
+        codes = pixels = images = 0;
+        in.at = 0;
+        const std::clock_t started = std::clock();
+        in.skip(10);
+        const int screen_packed = in.byte();
+        in.skip(2 + table_bytes(screen_packed));
+        while (in.ok()) {
+            const int introducer = in.byte();
+            if (introducer == ';' || !in.ok()) break;
+            if (introducer == '!') {
+                in.skip(1);
+            } else if (introducer == ',') {
+                in.skip(8);
+                const int packed = in.byte();
+                in.skip(table_bytes(packed));
+                const int min_code_size = in.byte();
+                const int bits = packed & 0x80 ? (packed & 7) + 1 : (screen_packed & 7) + 1;
+                gld_init(min_code_size, bits, memory.data(), GLD_HOLDING_BYTES);
+                STATUS status = 0;
+                for (int n; in.ok() && (n = in.byte()) != 0;) {
+                    if (in.at + static_cast<std::size_t>(n) > in.data.size()) return 1;
+                    if (status == 0) {
+                        status = gld_decode(static_cast<std::size_t>(n), &in.data[in.at], nullptr,
+                                            nullptr, no_progress);
+                    }
+                    in.skip(static_cast<std::size_t>(n));
                 }
-                in.skip(static_cast<std::size_t>(n));
+                // An image that fails or never ends must not make a pass look fast.
+                if (status != GLD_END) {
+                    std::fprintf(stderr, "image %llu: decoding ended with status %08X\n",
+                                 static_cast<unsigned long long>(images), status);
+                    return 1;
+                }
+                codes += static_cast<std::uint32_t>(gld_stats.codes);
+                pixels += gld_stats.pixels;
+                ++images;
+                continue;
+            } else {
+                return 1;
             }
-            codes += static_cast<std::uint32_t>(gld_stats.codes);
-            pixels += gld_stats.pixels;
-            ++images;
-            continue;
-        } else {
-            return 1;
+            for (int n; in.ok() && (n = in.byte()) != 0;) in.skip(static_cast<std::size_t>(n));
         }
-        for (int n; in.ok() && (n = in.byte()) != 0;) in.skip(static_cast<std::size_t>(n));
+        seconds.push_back(static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC);
     }
+    std::sort(seconds.begin(), seconds.end());
     std::printf("%llu images, %llu codes, %llu pixels\n", static_cast<unsigned long long>(images),
                 static_cast<unsigned long long>(codes), static_cast<unsigned long long>(pixels));
+    if (codes != 0) {
+        std::printf("ns per code: median %.3f, best %.3f over %d passes\n",
+                    seconds[seconds.size() / 2] * 1e9 / static_cast<double>(codes),
+                    seconds[0] * 1e9 / static_cast<double>(codes), passes);
+    }
     return 0;
 }

@@ -54,6 +54,33 @@ TEST(Colors, AllColoursOfAFullTableAndWrappingSums) {
     EXPECT_EQ(colors_close(h), 0);
 }
 
+// More colours than any colour table holds: the table grows past its own
+// slots, keeps every colour once and starts small again after a reopen.
+TEST(Colors, ManyMoreColoursThanOneColourTable) {
+    const int h = colors_open();
+    ASSERT_EQ(h, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::uint32_t i = 0; i < 70000; ++i) {
+            const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(i >> 16),
+                                         static_cast<std::uint8_t>(i >> 8),
+                                         static_cast<std::uint8_t>(i * 7)};
+            ASSERT_EQ(colors_enter(h, rgb), 0);
+        }
+    }
+    COUNTS c = counts_of(h);
+    EXPECT_EQ(c.unique, 70000u);
+    EXPECT_EQ(c.total, 140000u);
+    EXPECT_EQ(colors_close(h), 0);
+
+    ASSERT_EQ(colors_open(), h);
+    const std::uint8_t black[3] = {0, 0, 0};
+    ASSERT_EQ(colors_enter(h, black), 0);
+    c = counts_of(h);
+    EXPECT_EQ(c.unique, 1u);
+    EXPECT_EQ(c.total, 1u);
+    EXPECT_EQ(colors_close(h), 0);
+}
+
 TEST(Colors, TenTablesAtMostAndFreedSlotsAreReused) {
     std::vector<int> handles;
     for (int i = 0; i < COLOR_TABLES; ++i) handles.push_back(colors_open());

@@ -314,6 +314,32 @@ TEST(Gld, RoundTripsOfEncodedImages) {
     }
 }
 
+// The table of one image must not leak into the next: after an image that
+// filled the table, a smaller code size finds its entries unassigned (a code
+// equal to the next free one right after the clear adds no pixels).
+TEST(Gld, EntriesOfAnEarlierImageAreGone) {
+    std::mt19937 random(7);
+    BYTES pixels(100000);
+    for (auto& pixel : pixels) pixel = static_cast<std::uint8_t>(random() % 256);
+    const ENCODED encoded = lzw_encode(pixels, 8, false);
+    GLD_MEMORY memory;
+    ASSERT_EQ(gld_init(8, 8, memory.get(), GLD_HOLDING_BYTES), 0u);
+    ASSERT_EQ(feed(encoded.stream, {255}), GLD_END);
+
+    EXPECT_EQ(decode_codes(2, 2, {{4, 3}, {6, 3}, {1, 3}, {7, 3}, {5, 4}}, memory), GLD_END);
+    EXPECT_EQ(gld_stats.codes, 5);
+    EXPECT_EQ(gld_stats.pixels, 3u);  // 0 for code 6, 1 for code 1, 2 for code 7 (6's string + 1)
+    EXPECT_EQ(gld_stats.colors_referenced, 1);
+
+    // String code 7 seen before a clear must not count as colour 7 of an
+    // 8-bit image that follows.
+    EXPECT_EQ(decode_codes(2, 2, {{4, 3}, {1, 3}, {6, 3}, {7, 3}, {4, 4}, {5, 3}}, memory),
+              GLD_END);
+    EXPECT_EQ(decode_codes(8, 8, {{256, 9}, {1, 9}, {257, 9}}, memory), GLD_END);
+    EXPECT_EQ(gld_stats.colors_referenced, 1);
+    EXPECT_FALSE(gld_stats.referenced[7]);
+}
+
 // Random bytes as code streams: every call ends in a documented status, and a
 // sanitizer build shows that nothing outside the memory given is touched.
 TEST(Gld, RandomStreamsEndInADocumentedStatus) {

@@ -1,0 +1,27 @@
+#include "platform/open_regular.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// One open, one fstat and the stream's own mode check: the name is looked up
+// once, and the file that is checked is the file that is read. O_NONBLOCK
+// stays set, since it changes nothing for a regular file.
+// See decisions: regular input files opened once.
+std::FILE* platform_open_regular(const char* path, std::int64_t* size) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(fd, "rb");
+    if (stream == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    *size = static_cast<std::int64_t>(info.st_size);
+    return stream;
+}
