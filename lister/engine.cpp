@@ -5,8 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include "common/console_text.h"
 #include "common/fb.h"
 #include "lister/comsrch.h"
+#include "lister/driver.h"
 #include "lister/fm.h"
 #include "lister/options.h"
 #include "lister/report.h"
@@ -14,9 +16,12 @@
 namespace {
 
 // The run-time library's error report: the text, ": ", the system's reason.
+// The file could not be read: the run ends with 1 (see decisions: zarls exit
+// status).
 void report_error(const char* format, const char* name, int error) {
     lister_error(format, name);
     lister_error(": %s\n", std::strerror(error));
+    lister_note_failure();
 }
 
 void report_status(STATUS status, const char* name) {
@@ -79,12 +84,26 @@ bool measure(std::FILE* file, const char* name, std::int32_t* length) {
 
 }  // namespace
 
+void front_end_print(const char* name) {
+    if (std::strchr(name, '\n') != nullptr) {
+        // See decisions: names with a newline in the front-end list.
+        lister_error("\nERROR: File name holds a newline, not listed: %s\n",
+                     console_text_clean(name, false).c_str());
+        lister_note_failure();
+        return;
+    }
+    std::printf("%s\n", console_text_name(stdout, name).c_str());
+}
+
 void lister_list_file(const char* name) {
     FORMAT_ID id = 0;
     const FORMAT_ROW* row = nullptr;
     const STATUS status = fm_identify_row(name, &id, &row);
     if (status != 0 && status != FM_NOT_RECOGNIZED) {
+        // Identification only opens and reads: its failure is a file that
+        // could not be read.
         report_status(status, name);
+        lister_note_failure();
         return;
     }
     if (id == 0) {
@@ -131,7 +150,7 @@ void lister_list_file(const char* name) {
     }
 
     if (list_flags & LIST_FRONT_END) {
-        std::printf("%s\n", name);
+        front_end_print(name);
         return;
     }
     record->print_line(file.get(), name, length);

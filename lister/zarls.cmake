@@ -10,7 +10,7 @@ add_library(zarls_core STATIC
   report.cpp
   usage.cpp)
 target_include_directories(zarls_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(zarls_core PUBLIC zarvel_status)
+target_link_libraries(zarls_core PUBLIC zarvel_cli zarvel_status)
 foreach(_lib zarvel_fb_ro zarvel_gif_min zarvel_depend zarvel_platform)
   if(TARGET ${_lib})
     target_link_libraries(zarls_core PUBLIC ${_lib})

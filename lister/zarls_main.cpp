@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "common/cli.h"
 #include "common/depend.h"
 #include "common/fb.h"
 #include "common/gif.h"
@@ -54,6 +56,7 @@ void list_target_names(const TARGET_LIST& names) {
         lister_error("\nERROR: Error reading current directory.\n");
         lister_exit(3);
     }
+    // An empty directory listed without targets is no failure.
     if (names->empty()) {
         lister_error("\nNo files matching %s found.\n", path.c_str());
     } else {
@@ -69,9 +72,10 @@ void front_end_file(const char* name) {
     const STATUS status = fm_identify(name, &id);
     if (status != 0 && status != FM_NOT_RECOGNIZED) {
         lister_error("\n%s File %s\n", status_text(status), name);
+        lister_note_failure();
         return;
     }
-    if (type_filter_passes(id)) std::printf("%s\n", name);
+    if (type_filter_passes(id)) front_end_print(name);
 }
 
 void list_one_file(const char* name) {
@@ -81,6 +85,7 @@ void list_one_file(const char* name) {
     const auto type = std::filesystem::status(name, error).type();
     if (!error && type != std::filesystem::file_type::regular) {
         lister_error("\nERROR: Error opening file %s: Not a regular file\n", name);
+        lister_note_failure();
         return;
     }
     if ((list_flags & LIST_FRONT_END) && search_text == nullptr) {
@@ -91,10 +96,14 @@ void list_one_file(const char* name) {
 }
 
 int main(int argc, char** argv) {
-    bool has_target = false;
-    switch (lister_scan_options(argc, argv, &has_target)) {
+    cli_guard_standard_streams();
+    std::vector<const char*> targets;
+    switch (lister_scan_options(argc, argv, &targets)) {
         case SCAN_RESULT::VERSION:
             print_version();
+            lister_exit(0);
+        case SCAN_RESULT::HELP:
+            lister_write_usage(false);
             lister_exit(0);
         case SCAN_RESULT::USAGE:
             lister_usage();
@@ -113,15 +122,15 @@ int main(int argc, char** argv) {
     }
     output_width = lister_settle_width(output_width, platform_console_columns());
 
-    if (!has_target) list_current_directory();
-    for (int i = 1; i < argc; ++i) {
-        const char* target = argv[i];
-        if (target[0] == '-') continue;
+    if (targets.empty()) list_current_directory();
+    for (const char* target : targets) {
         const auto names = depend_expand_target(target);
         if (!names) {
             lister_error("\nERROR: Bad target %s\n", target);
+            lister_note_failure();
         } else if (names->empty()) {
             lister_error("\nNo files matching %s found.\n", target);
+            lister_note_failure();
         } else {
             list_target_names(*names);
         }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/banner.h"
+#include "common/cli.h"
+#include "common/console_text.h"
 #include "common/depend.h"
 #include "common/fb.h"
 #include "common/gif.h"
@@ -74,25 +76,36 @@ constexpr const char* usage_second_half[] = {
 
 STRIP_SETTINGS settings;
 
+// Ends the run, with 3 when the report could not be written (see decisions:
+// a report that cannot be written).
 [[noreturn]] void finish(int status) {
     std::fflush(nullptr);
+    if (!cli_output_written()) status = STRIP_ERROR;
     std::exit(status);
 }
 
-[[noreturn]] void strip_usage() {
+// The pause between the halves only when someone can answer it (see
+// decisions: the usage pause).
+void write_usage(bool pause) {
     std::FILE* out = settings.out;
     // See decisions: picscrub-usage-credit.
     std::fprintf(out, "\n%s by the Zarvel image tools team\n", picscrub_banner.banner);
     for (const char* line : usage_first_half) std::fputs(line, out);
-    std::fputs("---Press ENTER for more---", out);
-    std::fflush(out);
-    platform_wait_key();
-    std::fputs("\n", out);
+    if (pause && console_text_on_terminal(out)) {
+        std::fputs("---Press ENTER for more---", out);
+        std::fflush(out);
+        platform_wait_key();
+        std::fputs("\n", out);
+    }
     for (const char* line : usage_second_half) std::fputs(line, out);
+}
+
+[[noreturn]] void strip_usage() {
+    write_usage(true);
     finish(3);
 }
 
-[[noreturn]] void print_version() {
+void write_version() {
     std::FILE* out = settings.out;
     banner_print(out, picscrub_banner);
     banner_print(out, stdinarg_banner);
@@ -102,7 +115,23 @@ STRIP_SETTINGS settings;
     banner_print(out, fb_banner);
     banner_print_numeric(out, ems_banner);
     banner_print_numeric(out, xms_banner);
+}
+
+[[noreturn]] void print_version() {
+    write_version();
     finish(3);
+}
+
+// --help and --version: asked for on purpose, so on standard output without a
+// pause, and a success (see decisions: --help and --version).
+[[noreturn]] void print_requested(bool help) {
+    settings.out = stdout;
+    if (help) {
+        write_usage(false);
+    } else {
+        write_version();
+    }
+    finish(STRIP_OK);
 }
 
 void check_mask() {
@@ -118,14 +147,37 @@ void remove_storage(std::uint16_t bits) {
     check_mask();
 }
 
-// Reads every option in one pass; returns whether the line holds a target.
-bool scan_options(int argc, char** argv) {
-    bool has_target = false;
+// The targets of the command line, in order, and whether "-" asked for the
+// list on standard input.
+struct COMMAND_TARGETS {
+    std::vector<std::string> names;
+    bool from_stdin = false;
+};
+
+// Reads every option in one pass and collects the targets.
+COMMAND_TARGETS scan_options(int argc, char** argv) {
+    COMMAND_TARGETS targets;
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (arg[0] != '-') {
-            has_target = true;
-            continue;
+        switch (cli_classify(arg, options_ended)) {
+            case CLI_ARGUMENT::TARGET:
+                targets.names.emplace_back(arg);
+                continue;
+            case CLI_ARGUMENT::STDIN_LIST:
+                targets.from_stdin = true;
+                continue;
+            case CLI_ARGUMENT::END_OF_OPTIONS:
+                options_ended = true;
+                continue;
+            case CLI_ARGUMENT::HELP:
+                print_requested(true);
+            case CLI_ARGUMENT::VERSION:
+                print_requested(false);
+            case CLI_ARGUMENT::UNKNOWN_LONG:
+                strip_usage();
+            case CLI_ARGUMENT::OPTION:
+                break;
         }
         switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
             case '#':
@@ -182,7 +234,9 @@ bool scan_options(int argc, char** argv) {
                 strip_usage();
         }
     }
-    return has_target;
+    // "-" stands for the list on standard input only as the one target.
+    if (targets.from_stdin && !targets.names.empty()) strip_usage();
+    return targets;
 }
 
 void set_up_file_buffers() {
@@ -209,6 +263,7 @@ std::string directory_of(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli_guard_standard_streams();
     std::string machine_error;
     // See decisions: picscrub-memory-variable.
     if (!vm_setup_from_environment(machine_error)) {
@@ -221,25 +276,30 @@ int main(int argc, char** argv) {
     }
     if (xms_init() == 0) settings.storage_mask |= MF_USE_XMS;
 
-    bool has_target = scan_options(argc, argv);
-    bool console_in = depend_is_console_in(STDIN_FILENO) != 0;
-    if (console_in && !has_target) strip_usage();
+    COMMAND_TARGETS command = scan_options(argc, argv);
+    // Standard input holds the targets only when the command line names none,
+    // or names "-"; otherwise it is left unread (see decisions: targets from
+    // standard input).
+    const bool list_on_stdin =
+        command.from_stdin || (command.names.empty() && depend_is_console_in(STDIN_FILENO) == 0);
+    if (command.names.empty() && !list_on_stdin) strip_usage();
 
     set_up_file_buffers();
     mf_install_handlers(strip_break_cleanup);
 
     std::vector<std::string> targets;
-    if (console_in) {
-        targets.assign(argv, argv + argc);
-    } else {
-        try {
+    try {
+        if (list_on_stdin) {
             targets = stdinarg_load(stdin);
-            if (targets.empty()) targets.emplace_back();
-            targets[0] = argv[0];
-        } catch (const std::bad_alloc&) {
-            std::fputs("ERROR: Out of memory.\n", settings.err);
-            finish(3);
+        } else {
+            // Kept in the order of the stdin list: slot 0 is the program's.
+            targets.reserve(command.names.size() + 1);
+            targets.emplace_back();
+            for (std::string& name : command.names) targets.push_back(std::move(name));
         }
+    } catch (const std::bad_alloc&) {
+        std::fputs("ERROR: Out of memory.\n", settings.err);
+        finish(3);
     }
 
     // No file processed leaves no file status to pass on; see decisions:
@@ -247,14 +307,16 @@ int main(int argc, char** argv) {
     int last_status = STRIP_ERROR;
     for (std::size_t i = 1; i < targets.size(); ++i) {
         const std::string& target = targets[i];
-        if (!target.empty() && target[0] == '-') continue;
+        if (target.empty()) continue;
         std::optional<TARGET_LIST> names = depend_expand_target(target);
         if (!names) {
-            std::fprintf(settings.err, "ERROR: bad target %s\n", target.c_str());
+            std::fprintf(settings.err, "ERROR: bad target %s\n",
+                         console_text_name(settings.err, target).c_str());
             continue;
         }
         if (names->empty()) {
-            std::fprintf(settings.err, "WARNING: No files matching %s found.\n", target.c_str());
+            std::fprintf(settings.err, "WARNING: No files matching %s found.\n",
+                         console_text_name(settings.err, target).c_str());
             continue;
         }
         if (!settings.disk_directory) {
@@ -266,7 +328,8 @@ int main(int argc, char** argv) {
             }
         }
         for (const std::string& name : *names) {
-            std::fprintf(settings.out, "\nProcessing %s...\n", name.c_str());
+            std::fprintf(settings.out, "\nProcessing %s...\n",
+                         console_text_name(settings.out, name).c_str());
             last_status = strip_file(name.c_str(), settings);
         }
     }

@@ -1,0 +1,65 @@
+#include "common/cli.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct LONG_OPTION {
+    const char* name;
+    CLI_ARGUMENT kind;
+};
+
+// One row for each long option the programs share.
+constexpr LONG_OPTION long_options[] = {
+    {"--help", CLI_ARGUMENT::HELP},
+    {"--version", CLI_ARGUMENT::VERSION},
+};
+
+bool stdout_was_closed = false;
+
+// Opens path on the closed descriptor fd (open takes the lowest free one).
+void reopen_closed(int fd, const char* path, int flags) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
+    const int opened = open(path, flags);
+    if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+    }
+}
+
+}  // namespace
+
+CLI_ARGUMENT cli_classify(const char* arg, bool options_ended) {
+    if (options_ended || arg[0] != '-') return CLI_ARGUMENT::TARGET;
+    if (arg[1] == '\0') return CLI_ARGUMENT::STDIN_LIST;
+    if (arg[1] != '-') return CLI_ARGUMENT::OPTION;
+    if (arg[2] == '\0') return CLI_ARGUMENT::END_OF_OPTIONS;
+    for (const LONG_OPTION& option : long_options) {
+        if (std::strcmp(arg, option.name) == 0) return option.kind;
+    }
+    return CLI_ARGUMENT::UNKNOWN_LONG;
+}
+
+void cli_guard_standard_streams() {
+    // Past the file-size limit a write fails like any other (EFBIG) instead of
+    // killing the program; picscrub installs its own handler afterwards.
+    std::signal(SIGXFSZ, SIG_IGN);
+    reopen_closed(STDIN_FILENO, "/dev/null", O_RDONLY);
+    if (fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF) stdout_was_closed = true;
+    // Every write to /dev/full fails, as a write to the closed descriptor did.
+    reopen_closed(STDOUT_FILENO, "/dev/full", O_WRONLY);
+    reopen_closed(STDERR_FILENO, "/dev/null", O_WRONLY);
+}
+
+bool cli_output_written() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    const char* reason = stdout_was_closed ? "standard output is closed" : std::strerror(errno);
+    std::fprintf(stderr, "\nERROR: Error writing output: %s\n", reason);
+    return false;
+}

@@ -1,0 +1,34 @@
+#include "common/console_text.h"
+
+#include <unistd.h>
+
+namespace {
+
+// -1 unknown, 0 not a terminal, 1 a terminal; for descriptors 0 to 2.
+int terminal_seen[3] = {-1, -1, -1};
+
+}  // namespace
+
+bool console_text_on_terminal(std::FILE* stream) {
+    const int fd = fileno(stream);
+    if (fd < 0) return false;
+    if (fd > 2) return isatty(fd) != 0;
+    if (terminal_seen[fd] < 0) terminal_seen[fd] = isatty(fd) ? 1 : 0;
+    return terminal_seen[fd] == 1;
+}
+
+std::string console_text_clean(std::string_view text, bool keep_layout) {
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!console_text_is_control(byte)) continue;
+        if (keep_layout && (c == '\t' || c == '\n')) continue;
+        c = '?';
+    }
+    return shown;
+}
+
+std::string console_text_name(std::FILE* stream, std::string_view text) {
+    if (!console_text_on_terminal(stream)) return std::string(text);
+    return console_text_clean(text, false);
+}
