@@ -24,8 +24,11 @@ void report_error(const char* format, const char* name, int error) {
     lister_note_failure();
 }
 
+// A reader's complaint is about the content, except a failed read of the
+// file buffer.
 void report_status(STATUS status, const char* name) {
     lister_error("\n%s File %s\n", status_text(status), name);
+    if (status == FB_ACCESS_ERROR) lister_note_failure();
 }
 
 struct CLOSE_FILE {
@@ -100,10 +103,7 @@ void lister_list_file(const char* name) {
     const FORMAT_ROW* row = nullptr;
     const STATUS status = fm_identify_row(name, &id, &row);
     if (status != 0 && status != FM_NOT_RECOGNIZED) {
-        // Identification only opens and reads: its failure is a file that
-        // could not be read.
         report_status(status, name);
-        lister_note_failure();
         return;
     }
     if (id == 0) {

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,7 +75,6 @@ void front_end_file(const char* name) {
     const STATUS status = fm_identify(name, &id);
     if (status != 0 && status != FM_NOT_RECOGNIZED) {
         lister_error("\n%s File %s\n", status_text(status), name);
-        lister_note_failure();
         return;
     }
     if (type_filter_passes(id)) front_end_print(name);
@@ -87,6 +89,15 @@ void list_one_file(const char* name) {
         lister_error("\nERROR: Error opening file %s: Not a regular file\n", name);
         lister_note_failure();
         return;
+    }
+    // A file that cannot be opened for reading (permission, I/O) fails the
+    // run; the readers still report it in their own words. See decisions:
+    // zarls exit status.
+    const int probe = open(name, O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+        lister_note_failure();
+    } else {
+        close(probe);
     }
     if ((list_flags & LIST_FRONT_END) && search_text == nullptr) {
         front_end_file(name);
