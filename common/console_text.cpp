@@ -28,6 +28,28 @@ std::string console_text_clean(std::string_view text, bool keep_layout) {
     return shown;
 }
 
+namespace {
+
+ssize_t write_cleaned(void* cookie, const char* bytes, std::size_t size) {
+    auto* target = static_cast<std::FILE*>(cookie);
+    const std::string shown = console_text_clean(std::string_view(bytes, size), true);
+    if (std::fwrite(shown.data(), 1, shown.size(), target) != shown.size()) return -1;
+    if (std::fflush(target) != 0) return -1;
+    return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+std::FILE* console_text_filter(std::FILE* stream) {
+    if (!console_text_on_terminal(stream)) return stream;
+    cookie_io_functions_t functions{};
+    functions.write = write_cleaned;
+    std::FILE* filtered = fopencookie(stream, "w", functions);
+    if (filtered == nullptr) return stream;
+    std::setvbuf(filtered, nullptr, _IOLBF, BUFSIZ);
+    return filtered;
+}
+
 std::string console_text_name(std::FILE* stream, std::string_view text) {
     if (!console_text_on_terminal(stream)) return std::string(text);
     return console_text_clean(text, false);

@@ -286,6 +286,11 @@ int main(int argc, char** argv) {
 
     set_up_file_buffers();
     mf_install_handlers(strip_break_cleanup);
+    // The report names files in many places; on a terminal their control bytes
+    // show as '?' (see decisions: control bytes on a terminal).
+    std::FILE* shown_out = console_text_filter(settings.out);
+    settings.err = settings.err == settings.out ? shown_out : console_text_filter(settings.err);
+    settings.out = shown_out;
 
     std::vector<std::string> targets;
     try {
