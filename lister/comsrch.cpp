@@ -40,7 +40,9 @@ int open_count;
 int term_columns[max_stack];
 int token_column;
 
-int column_of(const char* at) { return static_cast<int>(at - text_start) + 1; }
+int column_of(const char* at) {
+    return static_cast<int>(at - text_start) + 1;
+}
 
 bool fail(const char* what, int column) {
     if (problem == nullptr) {
@@ -212,9 +214,9 @@ bool parse(int depth) {
                 if (!parse(depth + 1)) return false;
                 std::uint16_t b, a;
                 if (!pop(&b) || !pop(&a)) {
-                    return fail(is_and ? "'+' needs a term on each side"
-                                       : "',' needs a term on each side",
-                                column);
+                    return fail(
+                        is_and ? "'+' needs a term on each side" : "',' needs a term on each side",
+                        column);
                 }
                 const int term_column = term_columns[stack_size];
                 if (!push(is_and ? (a != 0 && b != 0) : (a != 0 || b != 0), term_column))

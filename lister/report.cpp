@@ -33,6 +33,10 @@ void lister_error(const char* format, ...) {
     va_end(again);
 }
 
-void lister_note_failure() { failure_seen = true; }
+void lister_note_failure() {
+    failure_seen = true;
+}
 
-bool lister_any_failure() { return failure_seen; }
+bool lister_any_failure() {
+    return failure_seen;
+}

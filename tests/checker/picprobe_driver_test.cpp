@@ -192,8 +192,10 @@ TEST(PicprobeDriver, TargetsFromStandardInput) {
          {std::vector<std::string>{"-v"}, std::vector<std::string>{"-v", "-"}}) {
         r = run_in(dir, args, "a.gif\n\nb.gif\n");
         EXPECT_EQ(r.out.find("named"), std::string::npos) << r.out;
-        const std::size_t b = r.out.find("\nProcessing b.gif...\nFILE b.gif is GIF version GIF89a:\n");
-    const std::size_t a = r.out.find("\nProcessing a.gif...\nFILE a.gif is GIF version GIF89a:\n");
+        const std::size_t b =
+            r.out.find("\nProcessing b.gif...\nFILE b.gif is GIF version GIF89a:\n");
+        const std::size_t a =
+            r.out.find("\nProcessing a.gif...\nFILE a.gif is GIF version GIF89a:\n");
         EXPECT_NE(b, std::string::npos) << r.out;
         EXPECT_NE(a, std::string::npos) << r.out;
         EXPECT_LT(b, a);

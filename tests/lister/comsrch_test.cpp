@@ -113,8 +113,8 @@ TEST(ComsrchTest, BoundsTheValueStackAndTheNesting) {
     EXPECT_TRUE(comsrch_check(grouped.c_str()));
 
     EXPECT_TRUE(comsrch_check((std::string(50, '(') + "W=1" + std::string(50, ')')).c_str()));
-    EXPECT_FALSE(comsrch_check(
-        (std::string(100000, '(') + "W=1" + std::string(100000, ')')).c_str()))
+    EXPECT_FALSE(
+        comsrch_check((std::string(100000, '(') + "W=1" + std::string(100000, ')')).c_str()))
         << "deep nesting is refused, not a stack overflow";
 }
 

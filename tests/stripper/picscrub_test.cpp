@@ -489,7 +489,8 @@ TEST_F(Picscrub, FileSizeLimitEndsTheRunWithoutLeftovers) {
             {"-c", "ulimit -f 50 && exec \"$0\" \"$1\" a.gif", program_path("picscrub"), storage},
             options);
         EXPECT_EQ(result.status, 3) << storage;
-        EXPECT_EQ(result.err, "\nERROR: File size limit exceeded while writing; picscrub stopped.\n")
+        EXPECT_EQ(result.err,
+                  "\nERROR: File size limit exceeded while writing; picscrub stopped.\n")
             << storage;
         EXPECT_EQ(listing(), std::vector<std::string>{"a.gif"}) << storage;
         EXPECT_TRUE(read_file(dir_.file("a.gif")) == clean + "tail") << storage;
