@@ -131,30 +131,13 @@ int level_or_usage(const char* text) {
     return level;
 }
 
-// The targets of the command line, in order, and whether "-" asked for the
-// list on standard input.
-struct COMMAND_TARGETS {
-    std::vector<std::string> names;
-    bool from_stdin = false;
-};
-
 // Applies every option in command-line order and collects the targets.
-COMMAND_TARGETS read_options(int argc, char** argv) {
+CLI_TARGETS read_options(int argc, char** argv) {
     CHECK_SETTINGS& s = check_settings;
-    COMMAND_TARGETS targets;
-    bool options_ended = false;
+    CLI_TARGETS targets;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        switch (cli_classify(arg, options_ended)) {
-            case CLI_ARGUMENT::TARGET:
-                targets.names.emplace_back(arg);
-                continue;
-            case CLI_ARGUMENT::STDIN_LIST:
-                targets.from_stdin = true;
-                continue;
-            case CLI_ARGUMENT::END_OF_OPTIONS:
-                options_ended = true;
-                continue;
+        switch (cli_take(arg, &targets)) {
             case CLI_ARGUMENT::HELP:
                 print_requested(write_usage);
             case CLI_ARGUMENT::VERSION:
@@ -163,6 +146,8 @@ COMMAND_TARGETS read_options(int argc, char** argv) {
                 print_usage();
             case CLI_ARGUMENT::OPTION:
                 break;
+            default:
+                continue;
         }
         switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
             case 'v':
@@ -209,8 +194,6 @@ COMMAND_TARGETS read_options(int argc, char** argv) {
                 print_usage();
         }
     }
-    // "-" stands for the list on standard input only as the one target.
-    if (targets.from_stdin && !targets.names.empty()) print_usage();
     return targets;
 }
 
@@ -231,13 +214,10 @@ int main(int argc, char** argv) {
     page_setup();
     s.stdout_is_console = depend_is_console_out(1) != 0;
 
-    COMMAND_TARGETS targets = read_options(argc, argv);
-    // Standard input holds the targets only when the command line names none,
-    // or names "-"; otherwise it is left unread (see decisions: targets from
-    // standard input).
-    const bool list_on_stdin =
-        targets.from_stdin || (targets.names.empty() && depend_is_console_in(0) == 0);
-    if (targets.names.empty() && !list_on_stdin) print_usage();
+    CLI_TARGETS targets = read_options(argc, argv);
+    bool usage_error = false;
+    const bool list_on_stdin = cli_reads_list(targets, depend_is_console_in(0) == 0, &usage_error);
+    if (usage_error) print_usage();
 
     const std::int32_t buffer_size = buffer_size_from_free_memory();
     if (buffer_size == 0) {
@@ -250,15 +230,8 @@ int main(int argc, char** argv) {
         finish(CHECK_ERROR);
     }
 
-    std::vector<std::string> arguments;
-    if (list_on_stdin) {
-        arguments = stdinarg_load(stdin);
-    } else {
-        // Kept in the order of the stdin list: slot 0 is the program's.
-        arguments.reserve(targets.names.size() + 1);
-        arguments.emplace_back();
-        for (std::string& name : targets.names) arguments.push_back(std::move(name));
-    }
+    const std::vector<std::string> arguments =
+        list_on_stdin ? stdinarg_load(stdin) : cli_target_slots(std::move(targets));
 
     // With no file checked there is no file's result to pass on
     // (see decisions: picprobe exit status without files).

@@ -46,6 +46,39 @@ CLI_ARGUMENT cli_classify(const char* arg, bool options_ended) {
     return CLI_ARGUMENT::UNKNOWN_LONG;
 }
 
+CLI_ARGUMENT cli_take(const char* arg, CLI_TARGETS* targets) {
+    const CLI_ARGUMENT kind = cli_classify(arg, targets->options_ended);
+    switch (kind) {
+        case CLI_ARGUMENT::TARGET:
+            targets->names.emplace_back(arg);
+            break;
+        case CLI_ARGUMENT::STDIN_LIST:
+            targets->from_stdin = true;
+            break;
+        case CLI_ARGUMENT::END_OF_OPTIONS:
+            targets->options_ended = true;
+            break;
+        default:
+            break;
+    }
+    return kind;
+}
+
+bool cli_reads_list(const CLI_TARGETS& targets, bool stdin_redirected, bool* usage_error) {
+    // See decisions: targets from standard input.
+    *usage_error =
+        targets.from_stdin ? !targets.names.empty() : targets.names.empty() && !stdin_redirected;
+    return targets.from_stdin || (targets.names.empty() && stdin_redirected);
+}
+
+std::vector<std::string> cli_target_slots(CLI_TARGETS&& targets) {
+    std::vector<std::string> slots;
+    slots.reserve(targets.names.size() + 1);
+    slots.emplace_back();
+    for (std::string& name : targets.names) slots.push_back(std::move(name));
+    return slots;
+}
+
 void cli_guard_standard_streams() {
     // Past the file-size limit a write fails like any other (EFBIG) instead of
     // killing the program; picscrub installs its own handler afterwards.

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "common/banner.h"
+#include "common/cli.h"
 
 extern const MODULE_BANNER zarls_banner;
 
@@ -19,7 +19,7 @@ enum class SCAN_RESULT {
 // bad options as the first of them met dictates. A bad -t name or no memory
 // for a selector ends the program with 3. targets receives the targets in
 // order (everything after "--" is one).
-SCAN_RESULT lister_scan_options(int argc, char** argv, std::vector<const char*>* targets);
+SCAN_RESULT lister_scan_options(int argc, char** argv, CLI_TARGETS* targets);
 
 // The width of a listing line from the -w value and the terminal's columns
 // (-1 when unknown).

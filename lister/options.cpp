@@ -55,17 +55,12 @@ void add_selector(const char* name) {
 
 }  // namespace
 
-SCAN_RESULT lister_scan_options(int argc, char** argv, std::vector<const char*>* targets) {
-    targets->clear();
-    bool options_ended = false;
+SCAN_RESULT lister_scan_options(int argc, char** argv, CLI_TARGETS* targets) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        switch (cli_classify(arg, options_ended)) {
+        switch (cli_take(arg, targets)) {
             case CLI_ARGUMENT::TARGET:
-                targets->push_back(arg);
-                continue;
             case CLI_ARGUMENT::END_OF_OPTIONS:
-                options_ended = true;
                 continue;
             case CLI_ARGUMENT::HELP:
                 return SCAN_RESULT::HELP;

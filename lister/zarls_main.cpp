@@ -108,7 +108,7 @@ void list_one_file(const char* name) {
 
 int main(int argc, char** argv) {
     cli_guard_standard_streams();
-    std::vector<const char*> targets;
+    CLI_TARGETS targets;
     switch (lister_scan_options(argc, argv, &targets)) {
         case SCAN_RESULT::VERSION:
             print_version();
@@ -133,8 +133,9 @@ int main(int argc, char** argv) {
     }
     output_width = lister_settle_width(output_width, platform_console_columns());
 
-    if (targets.empty()) list_current_directory();
-    for (const char* target : targets) {
+    if (targets.names.empty()) list_current_directory();
+    for (const std::string& name : targets.names) {
+        const char* target = name.c_str();
         const auto names = depend_expand_target(target);
         if (!names) {
             lister_error("\nERROR: Bad target %s\n", target);

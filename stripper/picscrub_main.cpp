@@ -147,29 +147,12 @@ void remove_storage(std::uint16_t bits) {
     check_mask();
 }
 
-// The targets of the command line, in order, and whether "-" asked for the
-// list on standard input.
-struct COMMAND_TARGETS {
-    std::vector<std::string> names;
-    bool from_stdin = false;
-};
-
 // Reads every option in one pass and collects the targets.
-COMMAND_TARGETS scan_options(int argc, char** argv) {
-    COMMAND_TARGETS targets;
-    bool options_ended = false;
+CLI_TARGETS scan_options(int argc, char** argv) {
+    CLI_TARGETS targets;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        switch (cli_classify(arg, options_ended)) {
-            case CLI_ARGUMENT::TARGET:
-                targets.names.emplace_back(arg);
-                continue;
-            case CLI_ARGUMENT::STDIN_LIST:
-                targets.from_stdin = true;
-                continue;
-            case CLI_ARGUMENT::END_OF_OPTIONS:
-                options_ended = true;
-                continue;
+        switch (cli_take(arg, &targets)) {
             case CLI_ARGUMENT::HELP:
                 print_requested(true);
             case CLI_ARGUMENT::VERSION:
@@ -178,6 +161,8 @@ COMMAND_TARGETS scan_options(int argc, char** argv) {
                 strip_usage();
             case CLI_ARGUMENT::OPTION:
                 break;
+            default:
+                continue;
         }
         switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
             case '#':
@@ -234,8 +219,6 @@ COMMAND_TARGETS scan_options(int argc, char** argv) {
                 strip_usage();
         }
     }
-    // "-" stands for the list on standard input only as the one target.
-    if (targets.from_stdin && !targets.names.empty()) strip_usage();
     return targets;
 }
 
@@ -276,13 +259,11 @@ int main(int argc, char** argv) {
     }
     if (xms_init() == 0) settings.storage_mask |= MF_USE_XMS;
 
-    COMMAND_TARGETS command = scan_options(argc, argv);
-    // Standard input holds the targets only when the command line names none,
-    // or names "-"; otherwise it is left unread (see decisions: targets from
-    // standard input).
+    CLI_TARGETS command = scan_options(argc, argv);
+    bool usage_error = false;
     const bool list_on_stdin =
-        command.from_stdin || (command.names.empty() && depend_is_console_in(STDIN_FILENO) == 0);
-    if (command.names.empty() && !list_on_stdin) strip_usage();
+        cli_reads_list(command, depend_is_console_in(STDIN_FILENO) == 0, &usage_error);
+    if (usage_error) strip_usage();
 
     set_up_file_buffers();
     mf_install_handlers(strip_break_cleanup);
@@ -294,14 +275,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> targets;
     try {
-        if (list_on_stdin) {
-            targets = stdinarg_load(stdin);
-        } else {
-            // Kept in the order of the stdin list: slot 0 is the program's.
-            targets.reserve(command.names.size() + 1);
-            targets.emplace_back();
-            for (std::string& name : command.names) targets.push_back(std::move(name));
-        }
+        targets = list_on_stdin ? stdinarg_load(stdin) : cli_target_slots(std::move(command));
     } catch (const std::bad_alloc&) {
         std::fputs("ERROR: Out of memory.\n", settings.err);
         finish(3);
