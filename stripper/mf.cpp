@@ -513,10 +513,14 @@ void mf_install_handlers(void (*before_exit)()) {
     sigaddset(&action.sa_mask, SIGTERM);
     sigaddset(&action.sa_mask, SIGHUP);
     sigaddset(&action.sa_mask, SIGXFSZ);
+    sigaddset(&action.sa_mask, SIGPIPE);
     action.sa_handler = on_break;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    // A reader that went away (picscrub *.gif | head) breaks the run too; see
+    // decisions: picscrub break status.
+    sigaction(SIGPIPE, &action, nullptr);
     action.sa_handler = on_critical;
     sigaction(SIGXFSZ, &action, nullptr);
 }

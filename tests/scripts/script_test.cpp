@@ -159,6 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
             "143\n",
             "",
             {{"a.gif", junk_gif()}}},
+        // A reader that went away breaks the run the same way.
+        SCRIPT_CASE{"SigpipeLeavesNoScratch",
+                    {{"a.gif", junk_gif()}},
+                    shim + " BREAK_SHIM_SIGNAL=13 picscrub -b -s a.gif; echo $?",
+                    "141\n",
+                    "",
+                    {{"a.gif", junk_gif()}}},
         // Past the file-size limit: one line, status 3, the original whole.
         SCRIPT_CASE{"FileSizeLimit",
                     {{"big.gif", large_junk_gif()}},
