@@ -18,8 +18,12 @@ void disp_print_type(FORMAT_ID id, const char* family_name) {
 void disp_print_name(const char* stored_name, int tail_width) {
     const int width = output_width;
     // On a terminal, control bytes in the name show as '?' (see decisions:
-    // control bytes on a terminal).
-    const std::string shown = console_text_name(stdout, stored_name);
+    // control bytes on a terminal); a newline does everywhere, so that one
+    // record stays one line (see decisions: long names into a pipe).
+    std::string shown = console_text_name(stdout, stored_name);
+    for (char& c : shown) {
+        if (c == '\n') c = '?';
+    }
     const char* name = shown.c_str();
     if (list_flags & LIST_STRIP_DIRS) {
         const char* last = name;

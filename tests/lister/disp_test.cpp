@@ -45,6 +45,8 @@ TEST(DispTest, NameColumn) {
     // Captured output is no terminal: without -w a long name stays on the line.
     EXPECT_EQ(name_column(name33.c_str(), 6, 80, 0, false), " " + name33 + "\n");
     EXPECT_EQ(name_column("./a.gif", 6, 80, 0, false), std::string(26, ' ') + "./a.gif\n");
+    // A newline in a name would split the record.
+    EXPECT_EQ(name_column("./x\ny.gif", 6, 80, 0, false), std::string(24, ' ') + "./x?y.gif\n");
 }
 
 }  // namespace
