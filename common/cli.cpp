@@ -87,6 +87,8 @@ void cli_guard_standard_streams() {
     if (fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF) stdout_was_closed = true;
     // Every write to /dev/full fails, as a write to the closed descriptor did.
     reopen_closed(STDOUT_FILENO, "/dev/full", O_WRONLY);
+    // Without /dev/full the report is at least kept out of the files.
+    reopen_closed(STDOUT_FILENO, "/dev/null", O_WRONLY);
     reopen_closed(STDERR_FILENO, "/dev/null", O_WRONLY);
 }
 
