@@ -7,6 +7,7 @@
 #include "checker/blocproc_util.h"
 #include "checker/check_record_blocks.h"
 #include "checker/report.h"
+#include "common/console_text.h"
 
 namespace {
 
@@ -238,8 +239,14 @@ int check_comment(FB_HANDLE* handle, int number) {
     } else {
         int last =
             '\n';  // an empty text leaves the START line closed (see decisions: empty comment)
+        // On a terminal a control byte (a carriage return above all, which
+        // moves the cursor back over the text) shows as '?'; a carriage return
+        // goes through only into a pipe or a file (see decisions: control
+        // bytes on a terminal).
+        const bool terminal = console_text_on_terminal(out);
         for (const std::uint8_t c : text) {
             last = (c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n' ? c : ' ';
+            if (terminal && console_text_is_control(c) && c != '\t' && c != '\n') last = '?';
             page_putc(last, out);
         }
         if (last != '\r' && last != '\n') page_putc('\n', out);

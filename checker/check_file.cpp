@@ -127,9 +127,11 @@ int check_file(const char* name) {
         const STATUS status = gif_find_header(handle, &screen, &skipped);
         if (status != 0) {
             report_status(status);
-            return close_with(handle, status == GIF_NOT_GIF || status == GIF_EARLY_EOF
-                                          ? CHECK_FAILED
-                                          : CHECK_ERROR);
+            // A file cut inside its header is a cut GIF, whatever the junk scan
+            // (see decisions: a header cut short).
+            return close_with(handle, status == GIF_NOT_GIF     ? CHECK_FAILED
+                                      : status == GIF_EARLY_EOF ? CHECK_EARLY_EOF
+                                                                : CHECK_ERROR);
         }
         if (skipped != 0) {
             page_printf(out, "STRIP: Skipped %lu leading junk bytes.\n",

@@ -13,6 +13,8 @@
 #include "checker/json_report.h"
 #include "checker/report.h"
 #include "common/banner.h"
+#include "common/cli.h"
+#include "common/console_text.h"
 #include "common/depend.h"
 #include "common/fb.h"
 #include "common/gif.h"
@@ -72,23 +74,46 @@ constexpr const char* USAGE_LINES[] = {
     "\n",
 };
 
-[[noreturn]] void print_usage() {
+// Ends the run, with 3 when the report could not be written (see decisions:
+// a report that cannot be written).
+[[noreturn]] void finish(int status) {
+    std::fflush(check_settings.err_stream);
+    if (!cli_output_written()) status = CHECK_ERROR;
+    std::exit(status);
+}
+
+void write_usage() {
     std::FILE* out = check_settings.out_stream;
     page_printf(out, "\n");
     page_printf(out, "%s by the Zarvel image tools team.\n", picprobe_banner.banner);
     for (const char* line : USAGE_LINES) page_printf(out, "%s", line);
-    std::fflush(out);
-    std::exit(CHECK_ERROR);
 }
 
-[[noreturn]] void print_version() {
+[[noreturn]] void print_usage() {
+    write_usage();
+    finish(CHECK_ERROR);
+}
+
+void write_version() {
     static const MODULE_BANNER* const banners[] = {
         &picprobe_banner, &stdinarg_banner, &depend_banner, &gif_banner,
         &blocproc_banner, &colors_banner,   &gld_banner,    &fb_banner,
     };
     for (const MODULE_BANNER* banner : banners) banner_print(check_settings.out_stream, *banner);
-    std::fflush(check_settings.out_stream);
-    std::exit(CHECK_ERROR);
+}
+
+[[noreturn]] void print_version() {
+    write_version();
+    finish(CHECK_ERROR);
+}
+
+// --help and --version: asked for on purpose, so on standard output without a
+// pause, and a success (see decisions: --help and --version).
+[[noreturn]] void print_requested(void (*write)()) {
+    check_settings.out_stream = stdout;
+    check_settings.paging = false;
+    write();
+    finish(CHECK_OK);
 }
 
 // The text after the option letter as a decimal long (32-bit, wrapping as the
@@ -110,15 +135,23 @@ int level_or_usage(const char* text) {
     return level;
 }
 
-// Applies every option in command-line order; true when a target is present.
-bool read_options(int argc, char** argv) {
+// Applies every option in command-line order and collects the targets.
+CLI_TARGETS read_options(int argc, char** argv) {
     CHECK_SETTINGS& s = check_settings;
-    bool target_present = false;
+    CLI_TARGETS targets;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (arg[0] != '-') {
-            target_present = true;
-            continue;
+        switch (cli_take(arg, &targets)) {
+            case CLI_ARGUMENT::HELP:
+                print_requested(write_usage);
+            case CLI_ARGUMENT::VERSION:
+                print_requested(write_version);
+            case CLI_ARGUMENT::UNKNOWN_LONG:
+                print_usage();
+            case CLI_ARGUMENT::OPTION:
+                break;
+            default:
+                continue;
         }
         switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
             case 'v':
@@ -165,7 +198,7 @@ bool read_options(int argc, char** argv) {
                 print_usage();
         }
     }
-    return target_present;
+    return targets;
 }
 
 // The text report goes away and errors to standard error, so that standard
@@ -211,42 +244,38 @@ std::int32_t buffer_size_from_free_memory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli_guard_standard_streams();
     CHECK_SETTINGS& s = check_settings;
     page_setup();
     s.stdout_is_console = depend_is_console_out(1) != 0;
 
     const bool json = json_option_take(&argc, argv);
-    const bool target_present = read_options(argc, argv);
+    CLI_TARGETS targets = read_options(argc, argv);
     if (json) start_json_output();
-    const bool console_in = depend_is_console_in(0) != 0;
-    if (console_in && !target_present) print_usage();
+    bool usage_error = false;
+    const bool list_on_stdin = cli_reads_list(targets, depend_is_console_in(0) == 0, &usage_error);
+    if (usage_error) print_usage();
 
     const std::int32_t buffer_size = buffer_size_from_free_memory();
     if (buffer_size == 0) {
         page_printf(s.err_stream, "ERROR: out of memory.\n");
-        return CHECK_ERROR;
+        finish(CHECK_ERROR);
     }
     if (fb_init(FB_HANDLES, static_cast<std::int16_t>(buffer_size)) != 0) {
         const char* text = fb_message(fb_last_status);
         page_printf(s.err_stream, "%s\n", text != nullptr ? text : status_text(fb_last_status));
-        return CHECK_ERROR;
+        finish(CHECK_ERROR);
     }
 
-    std::vector<std::string> arguments;
-    if (console_in) {
-        arguments.assign(argv, argv + argc);
-    } else {
-        arguments = stdinarg_load(stdin);
-        if (arguments.empty()) arguments.emplace_back();
-        arguments[0] = argv[0];
-    }
+    const std::vector<std::string> arguments =
+        list_on_stdin ? stdinarg_load(stdin) : cli_target_slots(std::move(targets));
 
     // With no file checked there is no file's result to pass on
     // (see decisions: picprobe exit status without files).
     int result = CHECK_ERROR;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& target = arguments[i];
-        if (target.empty() || target[0] == '-') continue;
+        if (target.empty()) continue;
         const std::optional<TARGET_LIST> names = depend_expand_target(target);
         if (!names) {
             page_printf(s.err_stream, "ERROR: bad target %s\n", target.c_str());
@@ -257,12 +286,11 @@ int main(int argc, char** argv) {
             continue;
         }
         for (const std::string& name : *names) {
-            page_printf(s.out_stream, "\nProcessing %s...\n", name.c_str());
+            page_printf(s.out_stream, "\nProcessing %s...\n",
+                        console_text_name(s.out_stream, name).c_str());
             result = json ? check_file_json(name.c_str()) : check_file(name.c_str());
             check_state_reset();
         }
     }
-    std::fflush(s.out_stream);
-    std::fflush(s.err_stream);
-    return result;
+    finish(result);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "checker/check_record.h"
+#include "common/console_text.h"
 #include "platform/console.h"
 
 CHECK_SETTINGS check_settings;
@@ -77,6 +78,13 @@ int page_vprintf(std::FILE* stream, const char* format, std::va_list args) {
         text = large.data();
     }
     va_end(again);
+    // A name in a message must not steer a terminal (see decisions: control
+    // bytes on a terminal).
+    std::string shown;
+    if (console_text_on_terminal(stream)) {
+        shown = console_text_clean(std::string_view(text, static_cast<std::size_t>(needed)), true);
+        text = shown.data();
+    }
     const auto length = static_cast<std::size_t>(needed);
     check_settings.line_count += count_newlines(text, length);
     const std::size_t written = std::fwrite(text, 1, length, stream);

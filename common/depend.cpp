@@ -48,7 +48,31 @@ std::optional<TARGET_LIST> list_directory(const std::string& prefix, const std::
     return list;
 }
 
+// A directory named as it stands: every file in it.
+std::optional<TARGET_LIST> list_named_directory(std::string prefix) {
+    if (prefix.back() != '/') prefix += '/';
+    return list_directory(prefix, "*");
+}
+
 std::optional<TARGET_LIST> expand(std::string_view target) {
+    // "/" is this system's drive root and lists the root directory.
+    if (target == "/") return list_directory("/", "*");
+
+    // A name that exists is that file or directory, whatever characters it
+    // holds; only a name that names nothing is a pattern. See decisions:
+    // existing names before patterns.
+    if (!target.empty()) {
+        const std::string literal(target);
+        switch (platform_path_kind(literal)) {
+            case PATH_FILE:
+                return TARGET_LIST{literal};
+            case PATH_DIRECTORY:
+                return list_named_directory(literal);
+            case PATH_MISSING:
+                break;
+        }
+    }
+
     if (target.find_first_of("?*[") != std::string_view::npos) {
         std::size_t split = target.rfind('\\');
         if (split == std::string_view::npos) split = target.rfind('/');
@@ -63,9 +87,6 @@ std::optional<TARGET_LIST> expand(std::string_view target) {
     if (!target.empty() && target.back() == ':') return std::nullopt;
     if (target.size() == 3 && target[1] == ':' && is_separator(target[2])) return std::nullopt;
 
-    // "/" is this system's drive root and lists the root directory.
-    if (target == "/") return list_directory("/", "*");
-
     std::string_view path = target;
     if (!path.empty() && is_separator(path.back())) path.remove_suffix(1);
     if (path.empty()) return std::nullopt;
@@ -77,9 +98,7 @@ std::optional<TARGET_LIST> expand(std::string_view target) {
         case PATH_DIRECTORY:
             break;
     }
-    std::string prefix = slashed(target);
-    if (prefix.back() != '/') prefix += '/';
-    return list_directory(prefix, "*");
+    return list_named_directory(slashed(target));
 }
 
 }  // namespace

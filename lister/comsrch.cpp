@@ -28,6 +28,30 @@ int stack_size;
 std::uint32_t token_number;
 const FORMAT_NAME_ENTRY* token_format;
 
+// Where the text went wrong: the first problem met and its column (from 1).
+// See decisions: search expression errors.
+const char* text_start;
+const char* problem;
+int problem_column;
+// Columns of the '(' not yet closed, innermost last.
+int open_columns[max_depth + 2];
+int open_count;
+// Column where the term on each stack slot began.
+int term_columns[max_stack];
+int token_column;
+
+int column_of(const char* at) {
+    return static_cast<int>(at - text_start) + 1;
+}
+
+bool fail(const char* what, int column) {
+    if (problem == nullptr) {
+        problem = what;
+        problem_column = column;
+    }
+    return false;
+}
+
 bool is_alnum(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0;
 }
@@ -57,15 +81,30 @@ const FORMAT_NAME_ENTRY* longest_format_prefix(const char* text) {
     return best;
 }
 
+// Parentheses must pair up: a ')' with no '(' open, or the end with one
+// still open, is an error token.
 TOKEN read_token() {
     const char c = *cursor;
+    token_column = column_of(cursor);
     switch (c) {
         case '\0':
+            if (open_count > 0) {
+                const int innermost = open_count < max_depth + 2 ? open_count - 1 : max_depth + 1;
+                fail("unclosed '('", open_columns[innermost]);
+                return TOKEN::BAD;
+            }
             return TOKEN::END;
         case '(':
+            if (open_count < max_depth + 2) open_columns[open_count] = token_column;
+            ++open_count;
             ++cursor;
             return TOKEN::OPEN;
         case ')':
+            if (open_count == 0) {
+                fail("unexpected ')'", token_column);
+                return TOKEN::BAD;
+            }
+            --open_count;
             ++cursor;
             return TOKEN::CLOSE;
         case '+':
@@ -99,11 +138,17 @@ TOKEN read_token() {
         std::uint64_t value = 0;
         int digits = 0;
         while (std::isdigit(static_cast<unsigned char>(*cursor))) {
-            if (++digits > max_digits) return TOKEN::BAD;
+            if (++digits > max_digits) {
+                fail("number too large", token_column);
+                return TOKEN::BAD;
+            }
             value = value * 10 + static_cast<std::uint64_t>(*cursor - '0');
             ++cursor;
         }
-        if (value > UINT32_MAX) return TOKEN::BAD;
+        if (value > UINT32_MAX) {
+            fail("number too large", token_column);
+            return TOKEN::BAD;
+        }
         token_number = static_cast<std::uint32_t>(value);
         return TOKEN::NUMBER;
     }
@@ -112,11 +157,14 @@ TOKEN read_token() {
         token_format = entry;
         return TOKEN::FORMAT;
     }
+    fail("unknown word or character", token_column);
     return TOKEN::BAD;
 }
 
-bool push(bool value) {
-    if (stack_size == max_stack) return false;
+// column: where the term began.
+bool push(bool value, int column) {
+    if (stack_size == max_stack) return fail("too many terms waiting for '+' or ','", column);
+    term_columns[stack_size] = column;
     stack[stack_size++] = value ? 1 : 0;
     return true;
 }
@@ -144,12 +192,17 @@ bool compare(std::uint32_t x, TOKEN op, std::uint32_t y) {
 
 // One level of the parse; false on a syntax error, which ends the whole parse.
 bool parse(int depth) {
-    if (depth > max_depth) return false;
+    if (depth > max_depth) return fail("expression nested too deeply", token_column);
     for (;;) {
         const TOKEN token = read_token();
+        const int column = token_column;
         switch (token) {
             case TOKEN::END:
+                return true;
             case TOKEN::CLOSE:
+                // The ')' of a group that an operator's term already ended: the
+                // text goes on after it (see decisions: search expression errors).
+                if (depth == 0) break;
                 return true;
             case TOKEN::OPEN:
                 if (!parse(depth + 1)) return false;
@@ -160,27 +213,36 @@ bool parse(int depth) {
                 const bool is_and = token == TOKEN::AND;
                 if (!parse(depth + 1)) return false;
                 std::uint16_t b, a;
-                if (!pop(&b) || !pop(&a)) return false;
-                if (!push(is_and ? (a != 0 && b != 0) : (a != 0 || b != 0))) return false;
+                if (!pop(&b) || !pop(&a)) {
+                    return fail(
+                        is_and ? "'+' needs a term on each side" : "',' needs a term on each side",
+                        column);
+                }
+                const int term_column = term_columns[stack_size];
+                if (!push(is_and ? (a != 0 && b != 0) : (a != 0 || b != 0), term_column))
+                    return false;
                 if (depth > 0) return true;
                 break;
             }
             case TOKEN::FORMAT:
-                if (!push((value_id & token_format->mask) == token_format->value)) return false;
+                if (!push((value_id & token_format->mask) == token_format->value, column))
+                    return false;
                 break;
             case TOKEN::NUMBER: {
                 const std::uint32_t x = token_number;
                 const TOKEN op = read_token();
                 if (op != TOKEN::GT && op != TOKEN::LT && op != TOKEN::EQ && op != TOKEN::GE &&
                     op != TOKEN::LE) {
-                    return false;
+                    return fail("expected =, {, }, {= or }=", token_column);
                 }
-                if (read_token() != TOKEN::NUMBER) return false;
-                if (!push(compare(x, op, token_number))) return false;
+                if (read_token() != TOKEN::NUMBER) {
+                    return fail("expected a number or H, W, C, F", token_column);
+                }
+                if (!push(compare(x, op, token_number), column)) return false;
                 break;
             }
             default:
-                return false;
+                return fail("unexpected operator", column);
         }
     }
 }
@@ -196,8 +258,15 @@ int comsrch_evaluate(std::uint32_t height, std::uint32_t width, std::uint32_t co
     value_id = id;
     value_f = length;
     cursor = text;
+    text_start = text;
+    problem = nullptr;
+    problem_column = 0;
+    open_count = 0;
     stack_size = 0;
-    if (!parse(0) || stack_size != 1) {
+    bool valid = parse(0);
+    if (valid && stack_size == 0) valid = fail("empty expression", 1);
+    if (valid && stack_size > 1) valid = fail("missing '+' or ',' before a term", term_columns[1]);
+    if (!valid) {
         comsrch_error = true;
         return 1;
     }
@@ -207,4 +276,9 @@ int comsrch_evaluate(std::uint32_t height, std::uint32_t width, std::uint32_t co
 bool comsrch_check(const char* text) {
     comsrch_evaluate(1, 1, 1, 0, 0, text);
     return !comsrch_error;
+}
+
+COMSRCH_SYNTAX comsrch_diagnose(const char* text) {
+    if (comsrch_check(text)) return COMSRCH_SYNTAX{nullptr, 0};
+    return COMSRCH_SYNTAX{problem != nullptr ? problem : "syntax error", problem_column};
 }

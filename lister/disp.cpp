@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
+#include "common/console_text.h"
 #include "lister/fm.h"
 #include "lister/listing_figures.h"
 #include "lister/options.h"
@@ -15,8 +17,16 @@ void disp_print_type(FORMAT_ID id, const char* family_name) {
     std::printf("%-8s ", name ? name : family_name);
 }
 
-void disp_print_name(const char* name, int tail_width) {
+void disp_print_name(const char* stored_name, int tail_width) {
     const int width = output_width;
+    // On a terminal, control bytes in the name show as '?' (see decisions:
+    // control bytes on a terminal); a newline does everywhere, so that one
+    // record stays one line (see decisions: long names into a pipe).
+    std::string shown = console_text_name(stdout, stored_name);
+    for (char& c : shown) {
+        if (c == '\n') c = '?';
+    }
+    const char* name = shown.c_str();
     if (list_flags & LIST_STRIP_DIRS) {
         const char* last = name;
         for (const char* p = name; *p != '\0'; ++p) {
@@ -33,6 +43,10 @@ void disp_print_name(const char* name, int tail_width) {
         std::printf("%s\n", name);
     } else if (std::strlen(name) < static_cast<std::size_t>(field)) {
         std::printf("%*s\n", field, name);
+    } else if (!width_option_given && !console_text_on_terminal(stdout)) {
+        // Into a pipe one record is one line (see decisions: long names into
+        // a pipe).
+        std::printf(" %s\n", name);
     } else {
         std::printf("\n     %*s\n", width - 6, name);
     }

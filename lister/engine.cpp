@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/console_text.h"
 #include "common/fb.h"
 #include "lister/comsrch.h"
+#include "lister/driver.h"
 #include "lister/fm.h"
 #include "lister/json_listing.h"
 #include "lister/options.h"
@@ -18,6 +20,8 @@
 namespace {
 
 // The run-time library's error report: the text, ": ", the system's reason.
+// The file could not be read: the run ends with 1 (see decisions: zarls exit
+// status).
 void report_error(const char* format, const char* name, int error) {
     lister_error(format, name);
     lister_error(": %s\n", std::strerror(error));
@@ -28,11 +32,15 @@ void report_error(const char* format, const char* name, int error) {
         std::snprintf(text + used, sizeof text - used, ": %s", std::strerror(error));
         json_listing_error(name, "system", error, text[0] == '\n' ? text + 1 : text);
     }
+    lister_note_failure();
 }
 
+// A reader's complaint is about the content, except a failed read of the
+// file buffer.
 void report_status(STATUS status, const char* name) {
     lister_error("\n%s File %s\n", status_text(status), name);
     if (list_flags & LIST_JSON) json_listing_error(name, "status", status, status_text(status));
+    if (status == FB_ACCESS_ERROR) lister_note_failure();
 }
 
 // An error of the lister's own, without a code: the text's blank lines stay
@@ -103,6 +111,17 @@ bool measure(std::FILE* file, const char* name, std::int32_t* length) {
 
 }  // namespace
 
+void front_end_print(const char* name) {
+    if (std::strchr(name, '\n') != nullptr) {
+        // See decisions: names with a newline in the front-end list.
+        lister_error("\nERROR: File name holds a newline, not listed: %s\n",
+                     console_text_clean(name, false).c_str());
+        lister_note_failure();
+        return;
+    }
+    std::printf("%s\n", console_text_name(stdout, name).c_str());
+}
+
 void lister_list_file(const char* name) {
     FORMAT_ID id = 0;
     const FORMAT_ROW* row = nullptr;
@@ -158,7 +177,7 @@ void lister_list_file(const char* name) {
     }
 
     if (list_flags & LIST_FRONT_END) {
-        std::printf("%s\n", name);
+        front_end_print(name);
         return;
     }
     if (list_flags & LIST_JSON) {

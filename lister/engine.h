@@ -1,7 +1,6 @@
 // The per-file engine: identification, header, type filter, length, search and line.
 #pragma once
 
-#include "common/status.h"
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 

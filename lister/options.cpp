@@ -1,21 +1,22 @@
 #include "lister/options.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
+#include "common/cli.h"
 #include "lister/comsrch.h"
 #include "lister/driver.h"
 #include "lister/fm.h"
+#include "lister/report.h"
 
 std::uint16_t list_flags = LIST_STRIP_DIRS;
 std::forward_list<TYPE_SELECTOR> type_filter;
 const char* search_text = nullptr;
 std::int16_t output_width = 0;
+bool width_option_given = false;
 
 bool type_filter_passes(FORMAT_ID id) {
     if (type_filter.empty()) return true;
@@ -54,13 +55,22 @@ void add_selector(const char* name) {
 
 }  // namespace
 
-SCAN_RESULT lister_scan_options(int argc, char** argv, bool* has_target) {
-    *has_target = false;
+SCAN_RESULT lister_scan_options(int argc, char** argv, CLI_TARGETS* targets) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (arg[0] != '-') {
-            *has_target = true;
-            continue;
+        switch (cli_take(arg, targets)) {
+            case CLI_ARGUMENT::TARGET:
+            case CLI_ARGUMENT::END_OF_OPTIONS:
+                continue;
+            case CLI_ARGUMENT::HELP:
+                return SCAN_RESULT::HELP;
+            case CLI_ARGUMENT::VERSION:
+                return SCAN_RESULT::VERSION;
+            case CLI_ARGUMENT::STDIN_LIST:  // the lister reads no list: a lone dash
+            case CLI_ARGUMENT::UNKNOWN_LONG:
+                return SCAN_RESULT::USAGE;
+            case CLI_ARGUMENT::OPTION:
+                break;
         }
         switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
             case '#':
@@ -76,13 +86,19 @@ SCAN_RESULT lister_scan_options(int argc, char** argv, bool* has_target) {
                 break;
             case 's':
                 search_text = arg + 2;
-                if (!comsrch_check(search_text)) return SCAN_RESULT::USAGE;
+                if (const COMSRCH_SYNTAX syntax = comsrch_diagnose(search_text); syntax.problem) {
+                    // See decisions: search expression errors.
+                    std::fprintf(stderr, "zarls: search expression: %s at column %d\n",
+                                 syntax.problem, syntax.column);
+                    return SCAN_RESULT::USAGE;
+                }
                 type_filter.clear();
                 break;
             case 't':
                 if (search_text == nullptr) add_selector(arg + 2);
                 break;
             case 'w':
+                width_option_given = true;
                 output_width = std::isdigit(static_cast<unsigned char>(arg[2]))
                                    ? read_width(arg + 2)
                                    : std::int16_t{80};
@@ -104,12 +120,11 @@ std::int16_t lister_settle_width(std::int16_t requested, int columns) {
 void lister_exit(int status) {
     type_filter.clear();
     fm_free_config();
+    // A target or a file that failed must not end as a success (see decisions:
+    // zarls exit status).
+    if (status == 0 && lister_any_failure()) status = 1;
     // A listing lost on a full disk must not end as a success. See decisions:
     // output that cannot be written.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int error = errno;
-        std::fprintf(stderr, "\nERROR: Error writing output: %s\n", std::strerror(error));
-        status = 3;
-    }
+    if (!cli_output_written()) status = 3;
     std::exit(status);
 }

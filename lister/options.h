@@ -26,6 +26,8 @@ extern std::forward_list<TYPE_SELECTOR> type_filter;
 extern const char* search_text;
 // Columns of a listing line; settled at start-up, at least 80.
 extern std::int16_t output_width;
+// Whether a -w option chose the layout of long names.
+extern bool width_option_given;
 
 // True when type_filter is empty or one of its selectors passes id.
 bool type_filter_passes(FORMAT_ID id);

@@ -4,4 +4,10 @@
 // Flushes standard output, then prints the message on standard error, so that
 // `zarls 2>&1 | less` shows each message beside the file it concerns.
 // See decisions: messages in order with the listing.
+// On a terminal, control bytes in the message (from a file name) show as '?'.
 void lister_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Records that a target or a file failed: it was bad or matched nothing, could
+// not be read, or its name was withheld. The run then ends with 1.
+void lister_note_failure();
+bool lister_any_failure();

@@ -52,14 +52,17 @@ constexpr const char* usage_last[] = {
 
 }  // namespace
 
-void lister_usage() {
+void lister_write_usage(bool pause) {
     std::printf("\n%s by the Zarvel image tools team\n", zarls_banner.banner);
     for (const char* line : usage_first) std::printf("%s\n", line);
-    std::printf("\n--Press ENTER for more--");
-    std::fflush(stdout);
-    // The pause only makes sense for someone reading the screen.
-    if (depend_is_console_out(1)) platform_wait_key();
-    std::printf("\n");
+    // The pause only makes sense for someone reading the screen; a prompt no
+    // one can answer is not written (see decisions: the usage pause).
+    if (pause && depend_is_console_out(1)) {
+        std::printf("\n--Press ENTER for more--");
+        std::fflush(stdout);
+        platform_wait_key();
+        std::printf("\n");
+    }
     // The last of these lines runs straight into the list of names.
     std::printf("%s\n%s\n%s", usage_types[0], usage_types[1], usage_types[2]);
     for (int i = 0; i < FORMAT_NAMES; ++i) {
@@ -70,5 +73,9 @@ void lister_usage() {
     std::printf("\n");
     for (const char* line : usage_last) std::printf("%s\n", line);
     std::printf("\n   Options are case insensitive, and may not be combined.\n");
+}
+
+void lister_usage() {
+    lister_write_usage(true);
     lister_exit(3);
 }

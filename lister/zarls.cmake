@@ -13,7 +13,7 @@ add_library(zarls_core STATIC
   report.cpp
   usage.cpp)
 target_include_directories(zarls_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(zarls_core PUBLIC zarvel_status zarvel_json)
+target_link_libraries(zarls_core PUBLIC zarvel_cli zarvel_status zarvel_json)
 foreach(_lib zarvel_fb_ro zarvel_gif_min zarvel_depend zarvel_platform)
   if(TARGET ${_lib})
     target_link_libraries(zarls_core PUBLIC ${_lib})

@@ -1,9 +1,14 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "common/cli.h"
 #include "common/depend.h"
 #include "common/fb.h"
 #include "common/gif.h"
@@ -56,6 +61,7 @@ void list_target_names(const TARGET_LIST& names) {
         lister_error("\nERROR: Error reading current directory.\n");
         lister_exit(3);
     }
+    // An empty directory listed without targets is no failure.
     if (names->empty()) {
         lister_error("\nNo files matching %s found.\n", path.c_str());
     } else {
@@ -73,7 +79,7 @@ void front_end_file(const char* name) {
         lister_error("\n%s File %s\n", status_text(status), name);
         return;
     }
-    if (type_filter_passes(id)) std::printf("%s\n", name);
+    if (type_filter_passes(id)) front_end_print(name);
 }
 
 void list_one_file(const char* name) {
@@ -86,7 +92,17 @@ void list_one_file(const char* name) {
         if (list_flags & LIST_JSON) {
             json_listing_error(name, "lister", std::nullopt, "Not a regular file");
         }
+        lister_note_failure();
         return;
+    }
+    // A file that cannot be opened for reading (permission, I/O) fails the
+    // run; the readers still report it in their own words. See decisions:
+    // zarls exit status.
+    const int probe = open(name, O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+        lister_note_failure();
+    } else {
+        close(probe);
     }
     if ((list_flags & LIST_FRONT_END) && search_text == nullptr) {
         front_end_file(name);
@@ -96,11 +112,15 @@ void list_one_file(const char* name) {
 }
 
 int main(int argc, char** argv) {
+    cli_guard_standard_streams();
     if (json_option_take(&argc, argv)) list_flags |= LIST_JSON;
-    bool has_target = false;
-    switch (lister_scan_options(argc, argv, &has_target)) {
+    CLI_TARGETS targets;
+    switch (lister_scan_options(argc, argv, &targets)) {
         case SCAN_RESULT::VERSION:
             print_version();
+            lister_exit(0);
+        case SCAN_RESULT::HELP:
+            lister_write_usage(false);
             lister_exit(0);
         case SCAN_RESULT::USAGE:
             lister_usage();
@@ -124,15 +144,16 @@ int main(int argc, char** argv) {
     }
     output_width = lister_settle_width(output_width, platform_console_columns());
 
-    if (!has_target) list_current_directory();
-    for (int i = 1; i < argc; ++i) {
-        const char* target = argv[i];
-        if (target[0] == '-') continue;
+    if (targets.names.empty()) list_current_directory();
+    for (const std::string& name : targets.names) {
+        const char* target = name.c_str();
         const auto names = depend_expand_target(target);
         if (!names) {
             lister_error("\nERROR: Bad target %s\n", target);
+            lister_note_failure();
         } else if (names->empty()) {
             lister_error("\nNo files matching %s found.\n", target);
+            lister_note_failure();
         } else {
             list_target_names(*names);
         }

@@ -9,7 +9,7 @@ class BREAKS_HELD {
     BREAKS_HELD() {
         sigset_t breaks;
         sigemptyset(&breaks);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) sigaddset(&breaks, sig);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE}) sigaddset(&breaks, sig);
         sigprocmask(SIG_BLOCK, &breaks, &before_);
     }
     ~BREAKS_HELD() { sigprocmask(SIG_SETMASK, &before_, nullptr); }

@@ -299,16 +299,36 @@ STATUS fail_open(STATUS status) {
     return status;
 }
 
-void on_break(int) {
+void release_for_exit() {
     if (exit_hook != nullptr) exit_hook();
     mf_break_handler();
-    _exit(0);
 }
 
+// After the clean-up the process ends by the signal that broke it, so that the
+// shell sees 128 + n and a loop stops (see decisions: picscrub break status).
+void on_break(int sig) {
+    release_for_exit();
+    signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    raise(sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    _exit(128 + sig);
+}
+
+// A write beyond the file-size limit: one line naming the cause and status 3.
+// The original is whole wherever a break leaves it whole (see decisions:
+// picscrub critical error).
 void on_critical(int) {
     mf_critical_handler();
     // DOS aborts through its Ctrl-Break path, which releases the disk share too.
-    on_break(0);
+    release_for_exit();
+    static const char message[] =
+        "\nERROR: File size limit exceeded while writing; picscrub stopped.\n";
+    ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
+    (void)ignored;
+    _exit(3);
 }
 
 }  // namespace
@@ -580,10 +600,14 @@ void mf_install_handlers(void (*before_exit)()) {
     sigaddset(&action.sa_mask, SIGTERM);
     sigaddset(&action.sa_mask, SIGHUP);
     sigaddset(&action.sa_mask, SIGXFSZ);
+    sigaddset(&action.sa_mask, SIGPIPE);
     action.sa_handler = on_break;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    // A reader that went away (picscrub *.gif | head) breaks the run too; see
+    // decisions: picscrub break status.
+    sigaction(SIGPIPE, &action, nullptr);
     action.sa_handler = on_critical;
     sigaction(SIGXFSZ, &action, nullptr);
 }

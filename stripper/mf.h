@@ -90,7 +90,8 @@ int mf_break_handler();
 int mf_critical_handler();
 
 // Attaches the handlers to the signals that stand for Ctrl-Break (SIGINT,
-// SIGTERM, SIGHUP) and for a critical error (SIGXFSZ). before_exit, when given,
-// runs first inside the signal handler and must be async-signal-safe too. The
-// program then ends with exit status 0.
+// SIGTERM, SIGHUP, and SIGPIPE for a reader that went away) and for a critical
+// error (SIGXFSZ). before_exit, when given, runs first inside the signal
+// handler and must be async-signal-safe too. A break then ends the program by
+// the same signal, a critical error with status 3.
 void mf_install_handlers(void (*before_exit)() = nullptr);

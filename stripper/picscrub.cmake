@@ -4,7 +4,7 @@ add_library(picscrub_core STATIC mf.cpp strip.cpp recopy.cpp file_rights.cpp xat
             picscrub_status_text.cpp)
 target_include_directories(picscrub_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(picscrub_core PUBLIC
-  zarvel_gif_full zarvel_fb_rw zarvel_depend zarvel_vm zarvel_ems zarvel_xms zarvel_platform
+  zarvel_cli zarvel_gif_full zarvel_fb_rw zarvel_depend zarvel_vm zarvel_ems zarvel_xms zarvel_platform
   zarvel_status)
 
 add_executable(picscrub picscrub_main.cpp json_result.cpp)

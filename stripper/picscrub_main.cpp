@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/banner.h"
+#include "common/cli.h"
+#include "common/console_text.h"
 #include "common/depend.h"
 #include "common/fb.h"
 #include "common/gif.h"
@@ -79,25 +81,36 @@ STRIP_SETTINGS settings;
 // --json: the stream the objects go to; nullptr for the text report.
 std::FILE* json_out = nullptr;
 
+// Ends the run, with 3 when the report could not be written (see decisions:
+// a report that cannot be written).
 [[noreturn]] void finish(int status) {
     std::fflush(nullptr);
+    if (!cli_output_written()) status = STRIP_ERROR;
     std::exit(status);
 }
 
-[[noreturn]] void strip_usage() {
+// The pause between the halves only when someone can answer it (see
+// decisions: the usage pause).
+void write_usage(bool pause) {
     std::FILE* out = settings.out;
     // See decisions: picscrub-usage-credit.
     std::fprintf(out, "\n%s by the Zarvel image tools team\n", picscrub_banner.banner);
     for (const char* line : usage_first_half) std::fputs(line, out);
-    std::fputs("---Press ENTER for more---", out);
-    std::fflush(out);
-    platform_wait_key();
-    std::fputs("\n", out);
+    if (pause && console_text_on_terminal(out)) {
+        std::fputs("---Press ENTER for more---", out);
+        std::fflush(out);
+        platform_wait_key();
+        std::fputs("\n", out);
+    }
     for (const char* line : usage_second_half) std::fputs(line, out);
+}
+
+[[noreturn]] void strip_usage() {
+    write_usage(true);
     finish(3);
 }
 
-[[noreturn]] void print_version() {
+void write_version() {
     std::FILE* out = settings.out;
     banner_print(out, picscrub_banner);
     banner_print(out, stdinarg_banner);
@@ -107,7 +120,23 @@ std::FILE* json_out = nullptr;
     banner_print(out, fb_banner);
     banner_print_numeric(out, ems_banner);
     banner_print_numeric(out, xms_banner);
+}
+
+[[noreturn]] void print_version() {
+    write_version();
     finish(3);
+}
+
+// --help and --version: asked for on purpose, so on standard output without a
+// pause, and a success (see decisions: --help and --version).
+[[noreturn]] void print_requested(bool help) {
+    settings.out = stdout;
+    if (help) {
+        write_usage(false);
+    } else {
+        write_version();
+    }
+    finish(STRIP_OK);
 }
 
 void check_mask() {
@@ -123,14 +152,22 @@ void remove_storage(std::uint16_t bits) {
     check_mask();
 }
 
-// Reads every option in one pass; returns whether the line holds a target.
-bool scan_options(int argc, char** argv) {
-    bool has_target = false;
+// Reads every option in one pass and collects the targets.
+CLI_TARGETS scan_options(int argc, char** argv) {
+    CLI_TARGETS targets;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (arg[0] != '-') {
-            has_target = true;
-            continue;
+        switch (cli_take(arg, &targets)) {
+            case CLI_ARGUMENT::HELP:
+                print_requested(true);
+            case CLI_ARGUMENT::VERSION:
+                print_requested(false);
+            case CLI_ARGUMENT::UNKNOWN_LONG:
+                strip_usage();
+            case CLI_ARGUMENT::OPTION:
+                break;
+            default:
+                continue;
         }
         switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
             case '#':
@@ -187,7 +224,7 @@ bool scan_options(int argc, char** argv) {
                 strip_usage();
         }
     }
-    return has_target;
+    return targets;
 }
 
 void set_up_file_buffers() {
@@ -240,6 +277,7 @@ std::string directory_of(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli_guard_standard_streams();
     std::string machine_error;
     // See decisions: picscrub-memory-variable.
     if (!vm_setup_from_environment(machine_error)) {
@@ -253,26 +291,27 @@ int main(int argc, char** argv) {
     if (xms_init() == 0) settings.storage_mask |= MF_USE_XMS;
 
     const bool json = json_option_take(&argc, argv);
-    bool has_target = scan_options(argc, argv);
+    CLI_TARGETS command = scan_options(argc, argv);
     if (json) start_json_output();
-    bool console_in = depend_is_console_in(STDIN_FILENO) != 0;
-    if (console_in && !has_target) strip_usage();
+    bool usage_error = false;
+    const bool list_on_stdin =
+        cli_reads_list(command, depend_is_console_in(STDIN_FILENO) == 0, &usage_error);
+    if (usage_error) strip_usage();
 
     set_up_file_buffers();
     mf_install_handlers(strip_break_cleanup);
+    // The report names files in many places; on a terminal their control bytes
+    // show as '?' (see decisions: control bytes on a terminal).
+    std::FILE* shown_out = console_text_filter(settings.out);
+    settings.err = settings.err == settings.out ? shown_out : console_text_filter(settings.err);
+    settings.out = shown_out;
 
     std::vector<std::string> targets;
-    if (console_in) {
-        targets.assign(argv, argv + argc);
-    } else {
-        try {
-            targets = stdinarg_load(stdin);
-            if (targets.empty()) targets.emplace_back();
-            targets[0] = argv[0];
-        } catch (const std::bad_alloc&) {
-            std::fputs("ERROR: Out of memory.\n", settings.err);
-            finish(3);
-        }
+    try {
+        targets = list_on_stdin ? stdinarg_load(stdin) : cli_target_slots(std::move(command));
+    } catch (const std::bad_alloc&) {
+        std::fputs("ERROR: Out of memory.\n", settings.err);
+        finish(3);
     }
 
     // No file processed leaves no file status to pass on; see decisions:
@@ -280,14 +319,16 @@ int main(int argc, char** argv) {
     int last_status = STRIP_ERROR;
     for (std::size_t i = 1; i < targets.size(); ++i) {
         const std::string& target = targets[i];
-        if (!target.empty() && target[0] == '-') continue;
+        if (target.empty()) continue;
         std::optional<TARGET_LIST> names = depend_expand_target(target);
         if (!names) {
-            std::fprintf(settings.err, "ERROR: bad target %s\n", target.c_str());
+            std::fprintf(settings.err, "ERROR: bad target %s\n",
+                         console_text_name(settings.err, target).c_str());
             continue;
         }
         if (names->empty()) {
-            std::fprintf(settings.err, "WARNING: No files matching %s found.\n", target.c_str());
+            std::fprintf(settings.err, "WARNING: No files matching %s found.\n",
+                         console_text_name(settings.err, target).c_str());
             continue;
         }
         if (!settings.disk_directory) {
@@ -299,7 +340,8 @@ int main(int argc, char** argv) {
             }
         }
         for (const std::string& name : *names) {
-            std::fprintf(settings.out, "\nProcessing %s...\n", name.c_str());
+            std::fprintf(settings.out, "\nProcessing %s...\n",
+                         console_text_name(settings.out, name).c_str());
             last_status =
                 json_out != nullptr ? strip_file_json(name) : strip_file(name.c_str(), settings);
         }

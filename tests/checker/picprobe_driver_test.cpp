@@ -174,22 +174,38 @@ TEST(PicprobeDriver, TargetsAndExitStatus) {
     EXPECT_EQ(r.status, 3);
 }
 
-// With standard input redirected, its lines are the targets (last line first)
-// and the command line's targets are ignored; its options still apply.
+// With no target on the command line, or the single target "-", the lines of a
+// redirected standard input are the targets (last line first); the options
+// still apply. A command line that names a target leaves standard input unread.
 TEST(PicprobeDriver, TargetsFromStandardInput) {
     TEMP_DIR dir;
     const std::string good = GifBuilder::start().simple_image(4, 4).trailer().bytes();
     dir.write("a.gif", good);
     dir.write("b.gif", good + "x");
-    dir.write("ignored.gif", good);
-    RUN_RESULT r = run_in(dir, {"-v", "ignored.gif"}, "a.gif\n\nb.gif\n");
-    EXPECT_EQ(r.out.find("ignored"), std::string::npos) << r.out;
-    const std::size_t b = r.out.find("\nProcessing b.gif...\nFILE b.gif is GIF version GIF89a:\n");
-    const std::size_t a = r.out.find("\nProcessing a.gif...\nFILE a.gif is GIF version GIF89a:\n");
-    EXPECT_NE(b, std::string::npos) << r.out;
-    EXPECT_NE(a, std::string::npos) << r.out;
-    EXPECT_LT(b, a);
+    dir.write("named.gif", good);
+    RUN_RESULT r = run_in(dir, {"-v", "named.gif"}, "a.gif\n\nb.gif\n");
+    EXPECT_NE(r.out.find("\nProcessing named.gif...\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("a.gif"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 0);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-v"}, std::vector<std::string>{"-v", "-"}}) {
+        r = run_in(dir, args, "a.gif\n\nb.gif\n");
+        EXPECT_EQ(r.out.find("named"), std::string::npos) << r.out;
+        const std::size_t b =
+            r.out.find("\nProcessing b.gif...\nFILE b.gif is GIF version GIF89a:\n");
+        const std::size_t a =
+            r.out.find("\nProcessing a.gif...\nFILE a.gif is GIF version GIF89a:\n");
+        EXPECT_NE(b, std::string::npos) << r.out;
+        EXPECT_NE(a, std::string::npos) << r.out;
+        EXPECT_LT(b, a);
+        EXPECT_EQ(r.status, 0);
+    }
+
+    // "-" is the list only as the one target.
+    r = run_in(dir, {"-", "a.gif"}, "b.gif\n");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out.find("Processing"), std::string::npos) << r.out;
 
     // An empty list checks nothing.
     r = run_in(dir, {}, "");

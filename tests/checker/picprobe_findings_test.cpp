@@ -100,11 +100,11 @@ TEST(PicprobeFindings, TruncatedFiles) {
         "   size     4 x     4   corner     0,     0   sequentially\n"
         "   This image uses the global color table (no local color table).\n";
 
-    // Inside the screen descriptor: the signature scan calls it not a GIF, the
-    // plain header read an early end.
+    // Inside the screen descriptor: a cut GIF, with the signature scan or
+    // without it.
     RUN_RESULT r = probe(bytes.substr(0, 9));
     EXPECT_EQ(r.out, processing + "ERROR: Unexpected End of File\n");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     r = probe(bytes.substr(0, 9), {"-l"});
     EXPECT_EQ(r.out, processing + "ERROR: Unexpected End of File\n");
     EXPECT_EQ(r.status, 2);
@@ -500,7 +500,7 @@ TEST(PicprobeFindings, HostileFiles) {
          GifBuilder::start().gce(0, 0, 0).trailer().bytes(), 1},
         {"cut local table", GifBuilder::start().image(0, 0, 4, 4, 0x87).local_table(100).bytes(),
          2},
-        {"only a signature", "GIF89a", 1},
+        {"only a signature", "GIF89a", 2},
         {"empty file", "", 1},
     };
     for (const auto& c : cases) {

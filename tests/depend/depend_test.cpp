@@ -65,6 +65,30 @@ TEST_F(DependTest, Expansion) {
     }
 }
 
+// A name that exists is that file or directory, whatever it holds; only a name
+// that names nothing is a pattern.
+TEST_F(DependTest, ExistingNamesBeforePatterns) {
+    for (const char* name : {"pic[1].gif", "[ab].gif", "a.gif", "star*.gif", "what?.gif", "c:"}) {
+        dir_.write(name, "x");
+    }
+    ASSERT_EQ(mkdir(dir_.file("dir[1]").c_str(), 0755), 0);
+    dir_.write("dir[1]/in.gif", "x");
+    const EXPAND_CASE cases[] = {
+        {"pic[1].gif", TARGET_LIST{"pic[1].gif"}},
+        {"[ab].gif", TARGET_LIST{"[ab].gif"}},
+        {"star*.gif", TARGET_LIST{"star*.gif"}},
+        {"what?.gif", TARGET_LIST{"what?.gif"}},
+        {"c:", TARGET_LIST{"c:"}},
+        {"dir[1]", TARGET_LIST{"dir[1]/in.gif"}},
+        // Names that name nothing are still patterns.
+        {"[ab]*.gif", TARGET_LIST{"a.gif"}},
+        {"pic[0-9].gif", TARGET_LIST{}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(depend_expand_target(c.target), c.names) << c.target;
+    }
+}
+
 TEST_F(DependTest, RootListsTheRootDirectory) {
     auto list = depend_expand_target("/");
     ASSERT_TRUE(list.has_value());

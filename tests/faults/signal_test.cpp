@@ -157,10 +157,10 @@ void PrintTo(const SIGNAL_CASE& c, std::ostream* out) {
 
 class CaughtSignals : public ::testing::TestWithParam<SIGNAL_CASE> {};
 
-// The break handler ends the run with status 0 and removes the scratch file and
-// any half-written recopy file; the path keeps the old or gets the new bytes.
-// A signal that arrives before the handlers are installed ends the program
-// the default way, before anything was written.
+// The break handler removes the scratch file and any half-written recopy file,
+// then ends the run by the same signal (128 + n to the parent); the path keeps
+// the old or gets the new bytes. A run that ended before the signal came has
+// status 0.
 TEST_P(CaughtSignals, LeaveTheOldOrTheNewFileAndNoScratch) {
     const SIGNAL_CASE& c = GetParam();
     TALLY tally;
@@ -169,10 +169,10 @@ TEST_P(CaughtSignals, LeaveTheOldOrTheNewFileAndNoScratch) {
         const std::string what = describe(c.options, c.sig, delay, b);
         ASSERT_FALSE(b.run.timed_out) << what;
         EXPECT_TRUE(b.run.status == 0 || b.run.status == 128 + c.sig) << what;
-        if (b.run.status == 128 + c.sig) {
-            EXPECT_EQ(b.names, std::vector<std::string>{picture_name}) << what;
-            EXPECT_EQ(b.outcome, OUTCOME::ORIGINAL) << what;
+        if (b.run.status == 0) {
+            EXPECT_EQ(b.outcome, OUTCOME::REBUILT) << what;
         }
+        EXPECT_EQ(b.names, std::vector<std::string>{picture_name}) << what;
         EXPECT_EQ(b.temp_files_left, 0) << what;
         EXPECT_TRUE(b.outcome == OUTCOME::ORIGINAL || b.outcome == OUTCOME::REBUILT) << what;
         EXPECT_FALSE(b.scratch_left) << what;
@@ -323,7 +323,8 @@ TEST_P(BreakAtCreation, RemovesTheFileJustCreated) {
     std::vector<std::string> args = c.options;
     args.push_back(picture_name);
     const SPAWN_RESULT run = spawn_program(program_path("picscrub"), args, options);
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    // A break ends the run by its signal; a critical error with status 3.
+    EXPECT_EQ(run.status, c.sig == SIGXFSZ ? 3 : 128 + c.sig) << run.out << run.err;
     EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{picture_name});
     EXPECT_EQ(read_file(dir.file(picture_name)), p.original);
 }

@@ -240,8 +240,8 @@ void PrintTo(const LIMIT_CASE& c, std::ostream* out) {
 
 class FileSizeLimit : public ::testing::TestWithParam<LIMIT_CASE> {};
 
-// Exceeding the limit raises SIGXFSZ, the critical-error handler, which ends
-// the run with status 0 after removing its scratch and recopy files.
+// Exceeding the limit raises SIGXFSZ, the critical-error handler, which removes
+// its scratch and recopy files, says so in one line and ends the run with 3.
 TEST_P(FileSizeLimit, StopsTheRunAndKeepsTheOldFile) {
     const LIMIT_CASE& c = GetParam();
     const PICTURE& p = picture();
@@ -252,7 +252,8 @@ TEST_P(FileSizeLimit, StopsTheRunAndKeepsTheOldFile) {
     options.file_size_limit = static_cast<long>(p.rebuilt.size() / 2);
     const SPAWN_RESULT run =
         spawn_program(program_path("picscrub"), with_picture(c.options), options);
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.status, 3) << run.out << run.err;
+    EXPECT_EQ(run.err, "\nERROR: File size limit exceeded while writing; picscrub stopped.\n");
     EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{picture_name});
     const std::string now = read_file(dir.file(picture_name));
     if (c.lost) {

@@ -71,20 +71,23 @@ TEST(ProbeScrubJson, AFileThatCannotBeReadGivesItsErrorInTheObject) {
     const struct {
         const char* program;
         std::string object;
+        std::string message;
     } cases[] = {
         {"picprobe", R"({"path":"f.gif","status":3,"status_name":"error","version":null,)"
                      R"("screen":null,"global_table":null,"blocks":[],"findings":[],)"
                      R"("leading_junk":0,"trailing_junk":null,)"
-                     R"("error":"ERROR: Cannot open file f.gif"})"},
+                     R"("error":"ERROR: Cannot open file f.gif"})",
+         "ERROR: Cannot open file f.gif"},
         {"picscrub", R"({"path":"f.gif","status":3,"status_name":"error","old_size":null,)"
                      R"("new_size":null,"changed":false,"leading_junk":0,"trailing_junk":null,)"
                      R"("garbage_between_blocks":0,"corrections":[],)"
-                     R"("error":"ERROR: Cannot open file f.gif"})"},
+                     R"("error":"ERROR: Cannot open file f.gif: not a regular file"})",
+         "ERROR: Cannot open file f.gif: not a regular file"},
     };
     for (const auto& c : cases) {
         const RUN_RESULT result = run_in(dir, c.program, {"--json", "f.gif"});
         EXPECT_EQ(result.out, c.object + "\n") << c.program;
-        EXPECT_EQ(result.err, "ERROR: Cannot open file f.gif\n") << c.program;
+        EXPECT_EQ(result.err, c.message + "\n") << c.program;
         EXPECT_EQ(result.status, 3) << c.program;
     }
 }

@@ -52,10 +52,11 @@ TEST(ComsrchTest, EvaluatesValidExpressions) {
         // A group opening a right operand ends it: (A AND B) OR C.
         {"W=0+(H=0),C=1", {1, 1, 1, 0, 0}, 1},
         {"(W=0+H=0),C=1", {1, 1, 1, 0, 0}, 1},
-        // An unmatched ')' ends the expression; an unclosed '(' is accepted.
-        {"W}5)XYZ", {0, 6, 0, 0, 0}, 1},
-        {"W}5)XYZ", {0, 5, 0, 0, 0}, 0},
-        {"(W}5", {0, 6, 0, 0, 0}, 1},
+        // A group's ')' met after an operator's term ended it: the text goes
+        // on, (A AND B) AND C.
+        {"(W=1+(H=1))+C=1", {1, 1, 1, 0, 0}, 1},
+        {"(W=1+(H=1))+C=1", {1, 1, 0, 0, 0}, 0},
+        {"((W=1))", {1, 1, 1, 0, 0}, 1},
         // Unsigned 32-bit comparisons, also of the all-ones colour count.
         {"F}4000000000", {0, 0, 0, 0, 4000000001u}, 1},
         {"F{2147483648", {0, 0, 0, 0, 0x80000000u}, 0},
@@ -88,6 +89,9 @@ TEST(ComsrchTest, RejectsInvalidExpressions) {
         "WIN4BMP",             // W followed by a letter is no keyword
         "F}1234567890123456",  // more than 15 digits
         "F}4294967296",        // beyond 32 bits
+        "W}5)XYZ",             // an unmatched ')' ...
+        "W}1)+F{1",            // ... also before valid text
+        "(W}5",                // an unclosed '('
     };
     for (const char* text : invalid) {
         EXPECT_FALSE(comsrch_check(text)) << text;
@@ -108,9 +112,46 @@ TEST(ComsrchTest, BoundsTheValueStackAndTheNesting) {
     for (int i = 0; i < 40; ++i) grouped = "(" + grouped + "+C=1)";
     EXPECT_TRUE(comsrch_check(grouped.c_str()));
 
-    EXPECT_TRUE(comsrch_check((std::string(50, '(') + "W=1").c_str()));
-    EXPECT_FALSE(comsrch_check((std::string(100000, '(') + "W=1").c_str()))
+    EXPECT_TRUE(comsrch_check((std::string(50, '(') + "W=1" + std::string(50, ')')).c_str()));
+    EXPECT_FALSE(
+        comsrch_check((std::string(100000, '(') + "W=1" + std::string(100000, ')')).c_str()))
         << "deep nesting is refused, not a stack overflow";
+}
+
+// Each syntax error names its problem and the column where it stands.
+TEST(ComsrchTest, DiagnosesTheProblemAndItsColumn) {
+    struct CASE {
+        const char* text;
+        const char* problem;
+        int column;
+    };
+    const CASE cases[] = {
+        {"W}1)+F{1", "unexpected ')'", 4},
+        {"(W}1+(H}1)", "unclosed '('", 1},
+        {"((W}1)+(H}1", "unclosed '('", 8},
+        {"W}1 ", "unknown word or character", 4},
+        {"c=256", "unknown word or character", 1},
+        {"640", "expected =, {, }, {= or }=", 4},
+        {"W}=+", "expected a number or H, W, C, F", 4},
+        {"+W=1", "'+' needs a term on each side", 1},
+        {"W=1,", "',' needs a term on each side", 4},
+        {"=5", "unexpected operator", 1},
+        {"", "empty expression", 1},
+        {"()", "empty expression", 1},
+        {"W=1H=1", "missing '+' or ',' before a term", 4},
+        {"F}4294967296", "number too large", 3},
+        {"(W=1+H=1),(GIF+C=256)", nullptr, 0},
+    };
+    for (const CASE& c : cases) {
+        const COMSRCH_SYNTAX syntax = comsrch_diagnose(c.text);
+        if (c.problem == nullptr) {
+            EXPECT_EQ(syntax.problem, nullptr) << c.text;
+            continue;
+        }
+        ASSERT_NE(syntax.problem, nullptr) << c.text;
+        EXPECT_STREQ(syntax.problem, c.problem) << c.text;
+        EXPECT_EQ(syntax.column, c.column) << c.text;
+    }
 }
 
 }  // namespace

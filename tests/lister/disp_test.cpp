@@ -8,9 +8,11 @@
 
 namespace {
 
-std::string name_column(const char* name, int tail_width, std::int16_t width, std::uint16_t flags) {
+std::string name_column(const char* name, int tail_width, std::int16_t width, std::uint16_t flags,
+                        bool width_given = true) {
     output_width = width;
     list_flags = flags;
+    width_option_given = width_given;
     testing::internal::CaptureStdout();
     disp_print_name(name, tail_width);
     std::fflush(stdout);
@@ -40,6 +42,11 @@ TEST(DispTest, NameColumn) {
     for (const CASE& c : cases) {
         EXPECT_EQ(name_column(c.name, c.tail, c.width, c.flags), c.expected) << c.what;
     }
+    // Captured output is no terminal: without -w a long name stays on the line.
+    EXPECT_EQ(name_column(name33.c_str(), 6, 80, 0, false), " " + name33 + "\n");
+    EXPECT_EQ(name_column("./a.gif", 6, 80, 0, false), std::string(26, ' ') + "./a.gif\n");
+    // A newline in a name would split the record.
+    EXPECT_EQ(name_column("./x\ny.gif", 6, 80, 0, false), std::string(24, ' ') + "./x?y.gif\n");
 }
 
 }  // namespace

@@ -66,8 +66,13 @@ TEST(ZarlsGifTest, NameColumnFollowsWidthAndNameOption) {
         {{"-n", "a.gif"}, line87 + blanks(28) + "a.gif\n"},
         {{"-n", "-n", "a.gif"}, line87 + blanks(21) + "a.gif       \n"},
         {{"-N", "-w100", "a.gif"}, line87 + blanks(48) + "a.gif\n"},
-        {{"-n", long_name}, line87 + "\n     " + blanks(74 - 44) + long_name + "\n"},
-        {{"-n", "./" + long_name}, line87 + "\n     " + blanks(74 - 46) + "./" + long_name + "\n"},
+        // Into a pipe a long name stays on its record's line; -w asks for the
+        // screen layout, which moves it to a line of its own.
+        {{"-n", long_name}, line87 + " " + long_name + "\n"},
+        {{"-n", "./" + long_name}, line87 + " ./" + long_name + "\n"},
+        {{"-n", "-w", long_name}, line87 + "\n     " + blanks(74 - 44) + long_name + "\n"},
+        {{"-n", "-w80", "./" + long_name},
+         line87 + "\n     " + blanks(74 - 46) + "./" + long_name + "\n"},
         {{long_name}, line87 + blanks(21) + long_name + "\n"},
     };
     for (const CASE& c : cases) {
@@ -160,7 +165,7 @@ TEST(ZarlsGifTest, FileOf2GiBIsRefusedNotWrapped) {
     EXPECT_EQ(
         result.err,
         "\nERROR: Error determining size of ./big.gif: Value too large for defined data type\n");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1) << "a file that cannot be listed fails the run";
 }
 
 }  // namespace

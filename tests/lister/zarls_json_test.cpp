@@ -37,7 +37,8 @@ TEST(ZarlsJson, EachFileGivesOneObjectAndMessagesStayOnStandardError) {
               "ERROR: file b.gif is of unknown format\n"
               "\nERROR: Unexpected End of File File c.bmp\n"
               "\nERROR: Error opening file d.gif: Not a regular file\n");
-    EXPECT_EQ(result.status, 0);
+    // A target that is not a regular file fails the run.
+    EXPECT_EQ(result.status, 1);
 }
 
 TEST(ZarlsJson, NamesThatAreNotUtf8ComeBackAsTheirBytes) {

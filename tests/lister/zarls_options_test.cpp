@@ -47,10 +47,9 @@ TEST(ZarlsOptionsTest, UsageScreen) {
     EXPECT_NE(out.find("\n   Prints out various data on files of various bitmap formats\n"),
               std::string::npos);
     EXPECT_NE(out.find("images at least 640 by 480, or any GIF with 256 colors.\n"
-                       "\n--Press ENTER for more--\n"
                        "     -tformat     TYPE: Only files of type format will be processed."),
               std::string::npos)
-        << "no key is waited for without a terminal";
+        << "no prompt that no one can answer";
     EXPECT_NE(out.find(usage_names), std::string::npos);
     EXPECT_TRUE(
         out.ends_with("     -#           VERSION: Prints version information on internal "
@@ -62,12 +61,44 @@ TEST(ZarlsOptionsTest, UsageForBadOptionsAndBadSearches) {
     LISTER_RUN lister;
     lister.write("a.gif", gif_bytes("87a", 8, 8, 0x80, 0));
     const std::vector<std::vector<std::string>> cases = {
-        {"-"},  {"-x"},        {"a.gif", "-x"},    {"-x", "-#"},
-        {"-s"}, {"-sC = 256"}, {"-sW}=640", "-q"}, {"-s()"},
+        {"-"}, {"-x"}, {"a.gif", "-x"}, {"-x", "-#"}, {"-sW}=640", "-q"}, {"--frobnicate"},
     };
     for (const auto& args : cases) {
         EXPECT_TRUE(is_usage(lister.run(args))) << args[0] << " " << args.back();
     }
+    // A bad search says what is wrong and where, then shows the usage screen.
+    const struct {
+        const char* arg;
+        const char* err;
+    } searches[] = {
+        {"-s", "zarls: search expression: empty expression at column 1\n"},
+        {"-sC = 256", "zarls: search expression: unknown word or character at column 2\n"},
+        {"-s()", "zarls: search expression: empty expression at column 1\n"},
+        {"-sW}1)+F{1", "zarls: search expression: unexpected ')' at column 4\n"},
+        {"-s(W}1", "zarls: search expression: unclosed '(' at column 1\n"},
+    };
+    for (const auto& c : searches) {
+        RUN_RESULT result = lister.run({c.arg, "a.gif"});
+        EXPECT_EQ(result.err, c.err) << c.arg;
+        result.err.clear();
+        EXPECT_TRUE(is_usage(result)) << c.arg;
+    }
+}
+
+// --help and --version are asked for: on standard output, no pause, status 0.
+TEST(ZarlsOptionsTest, HelpAndVersionSucceed) {
+    LISTER_RUN lister;
+    const RUN_RESULT usage = lister.run({"-?"});
+    const RUN_RESULT help = lister.run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out, usage.out);
+    EXPECT_EQ(help.out.find("Press ENTER"), std::string::npos);
+    const RUN_RESULT hash = lister.run({"-#"});
+    const RUN_RESULT version = lister.run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, hash.out);
+    EXPECT_EQ(version.err, "");
 }
 
 TEST(ZarlsOptionsTest, VersionListing) {
@@ -154,7 +185,7 @@ TEST(ZarlsOptionsTest, TargetsThatListNothing) {
               "\nERROR: Error opening file pipe.gif: Not a regular file\n"
               "\nERROR: Error opening file /dev/null: Not a regular file\n");
     EXPECT_EQ(result.out, "a.gif\n");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1) << "bad targets and unreadable files fail the run";
 
     LISTER_RUN empty(gif_config);
     const RUN_RESULT none = empty.run({});

@@ -299,11 +299,13 @@ int break_in_child(const std::string& directory, bool keep, int signal_number) {
 }
 
 TEST_F(MemoryFile, BreakSignalsRemoveTheShareUnlessKept) {
+    // A break ends the process by its own signal, a critical error with 3.
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
-        EXPECT_EQ(break_in_child(dir_.path(), false, signal_number), 0) << signal_number;
+        const int expected = signal_number == SIGXFSZ ? 3 : 128 + signal_number;
+        EXPECT_EQ(break_in_child(dir_.path(), false, signal_number), expected) << signal_number;
         EXPECT_FALSE(disk_file_exists()) << signal_number;
     }
-    EXPECT_EQ(break_in_child(dir_.path(), true, SIGINT), 0);
+    EXPECT_EQ(break_in_child(dir_.path(), true, SIGINT), 128 + SIGINT);
     EXPECT_TRUE(disk_file_exists());
 }
 

@@ -304,23 +304,40 @@ TEST_F(Picscrub, ExitStatusIsThatOfTheLastFile) {
     EXPECT_EQ(none.status, 3);
 }
 
-TEST_F(Picscrub, TargetsFromStandardInputReplaceTheCommandLine) {
+// Standard input is the list only when the command line names no target, or
+// names the single target "-"; a named target leaves it unread, so that a
+// while-read loop keeps its list.
+TEST_F(Picscrub, TargetsFromStandardInputOnlyWithoutTargetsOrWithDash) {
     put("a.gif", clean89a() + "x");
-    put("b.gif", clean89a() + "y");
+    put("-b.gif", clean89a() + "y");
     put("c.gif", clean89a() + "z");
     RUN_OPTIONS options;
-    options.stdin_text = "a.gif\n-d\n\nb.gif";
-    RUN_RESULT result = run({"-f", "c.gif"}, options);
-    std::size_t at_a = result.out.find("Processing a.gif");
-    std::size_t at_b = result.out.find("Processing b.gif");
-    // The list comes back last line first.
-    ASSERT_NE(at_a, std::string::npos);
-    ASSERT_NE(at_b, std::string::npos);
-    EXPECT_LT(at_b, at_a);
-    EXPECT_EQ(result.out.find("c.gif"), std::string::npos);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read_file(dir_.file("a.gif")), clean89a());
-    EXPECT_EQ(read_file(dir_.file("c.gif")), clean89a() + "z");
+    options.stdin_text = "a.gif\n\n-b.gif";
+    RUN_RESULT named = run({"-f", "c.gif"}, options);
+    EXPECT_EQ(named.out.find("Processing a.gif"), std::string::npos) << named.out;
+    EXPECT_NE(named.out.find("Processing c.gif"), std::string::npos) << named.out;
+    EXPECT_EQ(read_file(dir_.file("a.gif")), clean89a() + "x");
+    EXPECT_EQ(read_file(dir_.file("c.gif")), clean89a());
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-f"}, std::vector<std::string>{"-f", "-"}}) {
+        put("a.gif", clean89a() + "x");
+        put("-b.gif", clean89a() + "y");
+        RUN_RESULT result = run(args, options);
+        // The list comes back last line first; a line starting with '-' is a name.
+        const std::size_t at_a = result.out.find("Processing a.gif");
+        const std::size_t at_b = result.out.find("Processing -b.gif");
+        ASSERT_NE(at_a, std::string::npos) << result.out;
+        ASSERT_NE(at_b, std::string::npos) << result.out;
+        EXPECT_LT(at_b, at_a);
+        EXPECT_EQ(result.out.find("c.gif"), std::string::npos);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(read_file(dir_.file("a.gif")), clean89a());
+        EXPECT_EQ(read_file(dir_.file("-b.gif")), clean89a());
+    }
+
+    // "-" is the list only as the one target.
+    EXPECT_EQ(run({"-", "c.gif"}, options).status, 3);
 
     // Options on the command line still apply; an empty list processes nothing.
     options.stdin_text = "";
@@ -480,8 +497,10 @@ TEST_F(Picscrub, FileSizeLimitEndsTheRunWithoutLeftovers) {
             "/bin/bash",
             {"-c", "ulimit -f 50 && exec \"$0\" \"$1\" a.gif", program_path("picscrub"), storage},
             options);
-        EXPECT_EQ(result.status, 0) << storage;
-        EXPECT_EQ(result.err, "") << storage;
+        EXPECT_EQ(result.status, 3) << storage;
+        EXPECT_EQ(result.err,
+                  "\nERROR: File size limit exceeded while writing; picscrub stopped.\n")
+            << storage;
         EXPECT_EQ(listing(), std::vector<std::string>{"a.gif"}) << storage;
         EXPECT_TRUE(read_file(dir_.file("a.gif")) == clean + "tail") << storage;
     }
@@ -550,12 +569,13 @@ TEST_F(Picscrub, VersionListingHasEightLines) {
 }
 
 TEST_F(Picscrub, UsageScreenForNoTargetsAndUnknownOptions) {
-    const std::vector<std::vector<std::string>> usage_lines = {{}, {"-"}, {"-z", "a.gif"}, {"-?"}};
+    const std::vector<std::vector<std::string>> usage_lines = {
+        {}, {"-z", "a.gif"}, {"-?"}, {"--frobnicate"}, {"-", "a.gif"}};
     for (const auto& args : usage_lines) {
         RUN_RESULT result = run(args);
         EXPECT_EQ(result.out.rfind("\nPICSCRUB GIF reconstruction program 2.2 by ", 0), 0u);
+        // No prompt that no one can answer.
         EXPECT_NE(result.out.find("                   then exits.\n"
-                                  "---Press ENTER for more---\n"
                                   "     -c           Do not use CONVENTIONAL"),
                   std::string::npos);
         EXPECT_EQ(result.out.substr(result.out.size() - 60),
@@ -565,6 +585,17 @@ TEST_F(Picscrub, UsageScreenForNoTargetsAndUnknownOptions) {
     RUN_RESULT batch = run({"-b", "-z"});
     EXPECT_EQ(batch.out, "");
     EXPECT_EQ(batch.status, 3);
+
+    // Asked for by --help and --version (even after -b): on standard output, 0.
+    const RUN_RESULT usage = run({"-?"});
+    const RUN_RESULT help = run({"-b", "--help"});
+    EXPECT_EQ(help.out, usage.out);
+    EXPECT_EQ(help.status, 0);
+    const RUN_RESULT hash = run({"-#"});
+    const RUN_RESULT version = run({"--version"});
+    EXPECT_EQ(version.out, hash.out);
+    EXPECT_EQ(hash.status, 3);
+    EXPECT_EQ(version.status, 0);
 }
 
 TEST_F(Picscrub, OnlyRegularFilesAreOpenedAndLinksAreFollowed) {
