@@ -177,11 +177,9 @@ STATUS read_config(std::FILE* file, const char* config_name) {
                 extension.push_back(static_cast<char>(c));
                 c = in.get();
             }
+            // Extensions of any length are kept without a warning: ".jpeg" and
+            // ".jfif" are everyday names. See decisions: extensions of any length and case.
             extension = as_c_text(extension);
-            if (extension.size() > 3) {
-                std::fprintf(stderr, "WARNING: Extension %s for type %s too long\n",
-                             extension.c_str(), record.name);
-            }
             if (extension.empty()) {
                 std::fprintf(stderr, "WARNING: Skipping null extension for type %s\n", record.name);
             } else {
@@ -263,20 +261,17 @@ const char* fm_type_name(FORMAT_ID id) {
     return nullptr;
 }
 
+// Both tests compare the whole extension without regard to case, whatever its
+// length. See decisions: extensions of any length and case.
 bool fm_extension_short_match(const char* name, const char* const* extensions) {
-    const char* extension = extension_of(name);
-    if (extension == nullptr || std::strlen(extension) > 3 || extensions == nullptr) return false;
-    for (; *extensions != nullptr; ++extensions) {
-        if (equal_no_case(extension, *extensions)) return true;
-    }
-    return false;
+    return fm_extension_exact_match(name, extensions);
 }
 
 bool fm_extension_exact_match(const char* name, const char* const* extensions) {
     const char* extension = extension_of(name);
     if (extension == nullptr || extensions == nullptr) return false;
     for (; *extensions != nullptr; ++extensions) {
-        if (std::strcmp(extension, *extensions) == 0) return true;
+        if (equal_no_case(extension, *extensions)) return true;
     }
     return false;
 }

@@ -53,7 +53,7 @@ std::vector<IDENTIFY_CASE> identify_cases() {
         {"img bytes 1 0 are not img", &img_row, "A.IMG", std::string("\x01\x00\x00", 3), img_ext, 0,
          0},
         {"img one-byte file", &img_row, "A.IMG", std::string(1, '\0'), img_ext, 0, 0},
-        {"img extension longer than 3", &img_row, "A.IMGX", img({}), {"IMGX", nullptr}, 0, 0},
+        {"img extension of any length", &img_row, "A.IMGX", img({}), {"imgx", nullptr}, 0, IMG_1},
         {"img name without a dot", &img_row, "IMG", img({}), img_ext, 0, 0},
         {"img unreadable file stops", &img_row, "MISSING.IMG", std::nullopt, img_ext,
          IMG_ACCESS_ERROR, 0},
@@ -87,7 +87,7 @@ std::vector<IDENTIFY_CASE> identify_cases() {
         {"three bytes are not sun raster", &sr_row, "PICTURE", sr({}).substr(0, 3), {}, 0, 0},
         {"other magic", &sr_row, "PICTURE", "\x59\xA6\x6A\x96", {}, 0, 0},
         {"exact extension matches", &sr_row, "A.RAS", sr({}), ras_ext, 0, SUNRAS},
-        {"lower-case name is not opened", &sr_row, "missing.ras", std::nullopt, ras_ext, 0, 0},
+        {"unlisted name is not opened", &sr_row, "missing.rast", std::nullopt, ras_ext, 0, 0},
         {"listed name that cannot be opened", &sr_row, "MISSING.RAS", std::nullopt, ras_ext,
          SR_ACCESS_ERROR, 0},
 
@@ -100,7 +100,7 @@ std::vector<IDENTIFY_CASE> identify_cases() {
         {"targa type 12 unknown", &tga_row, "A.TGA", tga_type(12), tga_ext, 0, 0},
         {"targa type 255 unknown", &tga_row, "A.TGA", tga_type(255), tga_ext, 0, 0},
         {"targa three bytes", &tga_row, "A.TGA", tga_type(2).substr(0, 3), tga_ext, 0, 0},
-        {"targa extension case differs", &tga_row, "A.tga", tga_type(2), tga_ext, 0, 0},
+        {"targa extension in another case", &tga_row, "A.Tga", tga_type(2), tga_ext, 0, TARGA},
         {"targa listed name missing", &tga_row, "MISSING.TGA", std::nullopt, tga_ext,
          TGA_ACCESS_ERROR, 0},
     };

@@ -47,7 +47,7 @@ TEST(FormatsBIdentify, MagicBytesAndExtensions) {
         {"lone P", &ppm_row, "A.PBM", "P", 0, 0},
         {"empty pnm file", &pbm_row, "A.PBM", "", 0, 0},
         {"lower-case p", &pbm_row, "A.PBM", "p1", 0, 0},
-        {"extension compared exactly", &pbm_row, "A.pbm", "P1", 0, 0},
+        {"extension in any case", &pbm_row, "A.Pbm", "P1", 0, PBM_NORM},
         {"unlisted extension is not opened", &pbm_row, "MISSING.TXT", std::nullopt, 0, 0},
         {"listed but missing pbm", &pbm_row, "MISSING.PBM", std::nullopt, PBM_ACCESS_ERROR, 0},
         {"listed but missing ppm", &ppm_row, "MISSING.PBM", std::nullopt, PPM_ACCESS_ERROR, 0},
