@@ -20,23 +20,44 @@ unsigned long as_ulong(std::uint32_t value) {
     return value;
 }
 
+// Windows compression: run-length 8 and 4 bits, bit fields (with or without
+// alpha), JPEG and PNG; none is '-', any other value '?'.
 char compression_letter(std::uint32_t compression) {
     switch (compression) {
+        case 0:
+            return '-';
         case 1:
             return '8';
         case 2:
             return '4';
+        case 3:
+        case 6:
+            return 'B';
+        case 4:
+            return 'J';
+        case 5:
+            return 'P';
         default:
-            return '-';
+            return '?';
     }
 }
+
+// The colour space tags of a 108- or 124-byte header that name a profile.
+constexpr std::uint32_t PROFILE_LINKED = 0x4C494E4B;    // "LINK"
+constexpr std::uint32_t PROFILE_EMBEDDED = 0x4D424544;  // "MBED"
 
 void print_flags(const BMP_INFO& info, std::int32_t length) {
     const BMP_EXTRA* extra = info.extra.get();
     if (extra == nullptr) {
         switch (info.id) {
             case WIN3BMP:
-                std::printf("--   ");
+                std::printf("--%c  ", info.top_down ? 'T' : ' ');
+                break;
+            case WINBMPV2:
+            case WINBMPV3:
+            case WINBMPV4:
+            case WINBMPV5:
+                std::printf("--%c--", info.top_down ? 'T' : '-');
                 break;
             case OS2BMP20:
                 std::printf("---- ");
@@ -56,8 +77,22 @@ void print_flags(const BMP_INFO& info, std::int32_t length) {
             std::printf("%c    ", size_differs);
             break;
         case WIN3BMP:
-            std::printf("%c%c   ", size_differs, compression_letter(extra->compression));
+            // Blank rather than '-' when not top-down or without alpha, so the
+            // lines of the files listed before stay as they were.
+            std::printf("%c%c%c%c ", size_differs, compression_letter(extra->compression),
+                        info.top_down ? 'T' : ' ', extra->alpha_mask != 0 ? 'A' : ' ');
             break;
+        case WINBMPV2:
+        case WINBMPV3:
+        case WINBMPV4:
+        case WINBMPV5: {
+            const bool profile =
+                extra->color_space == PROFILE_LINKED || extra->color_space == PROFILE_EMBEDDED;
+            std::printf("%c%c%c%c%c", size_differs, compression_letter(extra->compression),
+                        info.top_down ? 'T' : '-', extra->alpha_mask != 0 ? 'A' : '-',
+                        profile ? 'P' : '-');
+            break;
+        }
         default:
             std::printf("%c%c%c%c ", size_differs, extra->compression != 0 ? 'C' : '-',
                         extra->color_encoding != 0 ? '?' : 'R', extra->rendering != 0 ? 'H' : '-');
@@ -88,7 +123,11 @@ void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length) 
 
     int tail = 1;
     const std::uint32_t colors = bmp_colors(*info);
-    if (colors <= 99999) {
+    const int depth = bmp_depth(*info);
+    if (colors == 0xFFFFFFFFu && depth >= 32) {
+        // True colour. See decisions: BMP true colour.
+        std::printf(", %2d bit ", depth);
+    } else if (colors <= 99999) {
         std::printf(" @ %-5lu ", as_ulong(colors));
     } else if (std::has_single_bit(colors)) {
         std::printf(", %2d bit ", std::countr_zero(colors));
@@ -98,7 +137,7 @@ void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length) 
     }
 
     const BMP_EXTRA* extra = info->extra.get();
-    const bool win3 = info->id == WIN3BMP;
+    const bool win3 = bmp_is_windows(info->id);
     if (extra != nullptr && (win3 || info->id == OS2BMP20)) {
         if (extra->compression != 0 && extra->image_size != 0) {
             print_compression(*info);
