@@ -71,7 +71,13 @@ TEST(FmTableTest, TypeNamesAndMessages) {
     EXPECT_EQ(fm_message(0x00010005), nullptr) << "another module's code";
     EXPECT_EQ(fm_message(0x00070004), nullptr);
 
-    EXPECT_EQ(fm_find_name("win3bmp"), &format_name_table[22]);
+    EXPECT_STREQ(fm_find_name("win3bmp")->name, "WIN3BMP");
+    EXPECT_STREQ(fm_type_name(WINBMPV5), "WINBMPV5");
+    EXPECT_STREQ(fm_type_name(JPEG_PLN), "JPEG_PLN");
+    // JPEG is a second name of the whole JFIF family.
+    EXPECT_EQ(fm_find_name("jpeg")->mask, 0xFFFF0000u);
+    EXPECT_EQ(fm_find_name("jpeg")->value, 0x00030000u);
+    EXPECT_STREQ(fm_type_name(0x00030000), "JFIF");
     EXPECT_EQ(fm_find_name("TGA"), nullptr);
     EXPECT_EQ(fm_find_name(""), nullptr) << "the end entry is no name";
 }
