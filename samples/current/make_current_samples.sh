@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Makes the JPEG and BMP samples of this folder with independent writers
-# (libjpeg-turbo's cjpeg, netpbm, ImageMagick, exiftool, ffmpeg) and records in
+# (libjpeg-turbo's cjpeg and jpegtran, netpbm, ImageMagick, GraphicsMagick,
+# exiftool, ffmpeg; Debian packages libjpeg-turbo-progs, netpbm, imagemagick,
+# graphicsmagick, libimage-exiftool-perl, ffmpeg) and records in
 # EXPECTED.txt what other tools say about each: width and height from
 # ImageMagick's identify (ffprobe where identify cannot read the file), the
 # depth (JPEG: components@precision; BMP: bits per pixel from file(1), since
@@ -74,6 +76,8 @@ convert "$work/rgb.ppm" -define bmp:subtype=RGB565 -type TrueColor im_v5_565.bmp
 note im_v5_565.bmp WINBMPV5 "ImageMagick convert -define bmp:subtype=RGB565 (16-bit bit fields)"
 convert "$work/rgb.ppm" -colors 200 -type Palette -compress None im_v5_8.bmp
 note im_v5_8.bmp WINBMPV5 "ImageMagick convert -type Palette (124-byte header, 8 bits)"
+gm convert "$work/rgb.ppm" -matte gm_v4_32a.bmp
+note gm_v4_32a.bmp WINBMPV4 "GraphicsMagick gm convert -matte (108-byte header, 32-bit bit fields, alpha mask)"
 ffmpeg -loglevel error -y -i "$work/rgb.ppm" -pix_fmt rgb565le ffmpeg_565.bmp
 note ffmpeg_565.bmp WIN3BMP "ffmpeg bmp rgb565le (40-byte header, bit fields after it)"
 ffmpeg -loglevel error -y -i "$work/rgb.ppm" -pix_fmt rgb555le ffmpeg_555.bmp
