@@ -81,6 +81,16 @@ struct CONFIG_TYPE {
 // Newest first, so the last entry of a type in the file wins.
 std::forward_list<CONFIG_TYPE> config_types;
 
+// The first table entry with the same selector: a second name of a family
+// (JPEG for JFIF) registers its extensions under the family's own name, which
+// identification asks for. See decisions: JPEG kinds and identification.
+const FORMAT_NAME_ENTRY* first_of_selector(const FORMAT_NAME_ENTRY* entry) {
+    for (const FORMAT_NAME_ENTRY* e = format_name_table; e != entry; ++e) {
+        if (e->mask == entry->mask && e->value == entry->value) return e;
+    }
+    return entry;
+}
+
 bool equal_no_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -188,7 +198,7 @@ STATUS read_config(std::FILE* file, const char* config_name) {
             continue;
         }
 
-        CONFIG_TYPE record{entry->name, {}, {}};
+        CONFIG_TYPE record{first_of_selector(entry)->name, {}, {}};
         bool at_end = false;
         for (;;) {
             while (c != EOF && (config_space(c) || c == ',')) c = in.get();

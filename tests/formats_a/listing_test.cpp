@@ -291,6 +291,16 @@ TEST_F(FormatsAListing, TypeFilterAndSearchKnowTheseFormats) {
 
 // clang-format on
 
+TEST_F(FormatsAListing, JpegIsASecondNameOfTheFamily) {
+    // ZARLS.CFG may name the family JPEG; -t and -s take that name too.
+    dir.write("ZARLS.CFG", "JPEG dat Jpeg\n");
+    dir.write("A.DAT", SOI + app0({}) + frame(0xC2, 8, 48, 64, 1) + EOI);
+    dir.write("B.jpeg", SOI + frame(0xC0, 8, 48, 64, 1) + EOI);
+    EXPECT_EQ(zarls({"-f", "-tJPEG", "A.DAT", "B.jpeg"}).out, "A.DAT\nB.jpeg\n");
+    EXPECT_EQ(zarls({"-f", "-sJPEG+W=64", "A.DAT", "B.jpeg"}).out, "A.DAT\nB.jpeg\n");
+    EXPECT_EQ(zarls({"-f", "-sJPEG_PLN", "A.DAT", "B.jpeg"}).out, "B.jpeg\n");
+}
+
 TEST_F(FormatsAListing, JpegIsAskedBeforeSunRaster) {
     // A Sun raster whose bytes after the header also hold a JPEG start with a
     // JFIF APP0: JPEG is asked first and takes it; one with only an empty APP0
