@@ -49,6 +49,12 @@ constexpr int CTRL_C = 3;
 constexpr int shown_from_level[] = {2, 1, 0, 0};
 constexpr int stops_from_level[] = {99, 2, 1, 0};
 
+// The extensions that may stand between a graphic control extension and its
+// image at the cost of a violation rather than an anomaly.
+bool extension_between_gce_and_image(BLOCK_KIND kind) {
+    return kind == BLOCK_GENERIC || kind == BLOCK_COMMENT || kind == BLOCK_APPLICATION;
+}
+
 bool valid_kind(int kind) {
     return kind >= 0 && kind < BLOCK_KINDS;
 }
@@ -204,6 +210,16 @@ int check_block_order(BLOCK_KIND kind) {
     if (valid_kind(kind) && valid_kind(previous) && allowed[previous][kind]) {
         check_state.previous_block = kind;
         return 0;
+    }
+    if (previous == BLOCK_GCE && extension_between_gce_and_image(kind)) {
+        // Writers put application and comment extensions between a graphic
+        // control extension and its image; the control still applies to the next
+        // image, so previous_block stays. See decisions: extension after a
+        // graphic control extension.
+        return report_finding(FINDING_VIOLATION, "VIOLATION: a %s cannot follow a %s\n",
+                              block_kind_name(kind), block_kind_name(previous))
+                   ? 1
+                   : 0;
     }
     page_printf(check_settings.out_stream, "ANOMALY: a %s cannot follow a %s\n",
                 block_kind_name(kind), block_kind_name(previous));

@@ -118,4 +118,7 @@ const char* block_kind_name(BLOCK_KIND kind);
 
 // 0 when kind may follow previous_block (which becomes kind); otherwise writes
 // the succession ANOMALY on out_stream and returns 1, previous_block unchanged.
+// An extension between a graphic control extension and its image is a
+// VIOLATION instead: 1 only when the exit level stops for it, previous_block
+// unchanged either way so the control still applies to the next image.
 int check_block_order(BLOCK_KIND kind);

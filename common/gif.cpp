@@ -69,8 +69,8 @@ void decode_screen(GIF_SCREEN* screen, const std::uint8_t* d) {
 bool extension_listed(const char* name, const char* const* extensions) {
     const char* dot = std::strrchr(name, '.');
     if (dot == nullptr) return false;
+    // Any length, any case. See decisions: extensions of any length and case.
     std::string_view text(dot + 1);
-    if (text.size() >= 4) return false;
     for (const char* const* entry = extensions; *entry != nullptr; ++entry) {
         std::string_view candidate(*entry);
         if (candidate.size() != text.size()) continue;

@@ -30,13 +30,15 @@ done
 
 # The lister's row of each sample, by extension, in identification order.
 row_of() {
-    case "${1##*.}" in
-        gif) echo 00 ;; img) echo 01 ;; jpg) echo 02 ;; ras) echo 03 ;; tga) echo 04 ;;
-        pbm) echo 05 ;; pgm) echo 06 ;; ppm) echo 07 ;; xbm) echo 08 ;; bmp) echo 09 ;;
-        pcx) echo 0a ;; *) echo "" ;;
+    local extension=${1##*.}
+    case "${extension,,}" in
+        gif) echo 00 ;; img) echo 01 ;; jpg | jpeg | jpe | jfif) echo 02 ;; ras) echo 03 ;;
+        tga) echo 04 ;; pbm) echo 05 ;; pgm) echo 06 ;; ppm) echo 07 ;; xbm) echo 08 ;;
+        bmp) echo 09 ;; pcx) echo 0a ;; *) echo "" ;;
     esac
 }
-for sample in "$root"/samples/*; do
+# The bundled samples, and the JPEG and BMP files of today's writers.
+for sample in "$root"/samples/* "$root"/samples/current/*; do
     row=$(row_of "$sample")
     [ -n "$row" ] || continue
     base=$(basename "$sample")

@@ -16,8 +16,8 @@ constexpr MESSAGE_ENTRY bmp_table[] = {
     {BMP_EARLY_EOF, "Unexpected End of File"},
 };
 
-// The longest information header is 64 bytes, after the 14-byte file header.
-constexpr std::size_t HEADER_BYTES = 78;
+// The longest information header is 124 bytes, after the 14-byte file header.
+constexpr std::size_t HEADER_BYTES = 138;
 constexpr std::size_t MIN_BYTES = 16;
 constexpr std::size_t MIN_BM_BYTES = 26;
 constexpr long FILE_HEADER_SIZE = 14;
@@ -29,12 +29,29 @@ constexpr std::uint32_t le32(const std::uint8_t* p) {
 }
 
 // The sub-format of a "BM" file by the size of its information header.
+// 52 and 56 are the Windows headers with bit fields rather than cut OS/2 2.0
+// headers. See decisions: later Windows bitmap headers.
 FORMAT_ID kind_of_size(std::uint32_t size) {
-    if (size == 12) return OS2BMP11;
-    if (size == 40) return WIN3BMP;
-    if (size >= 41 && size <= 64) return OS2BMP20;
-    return 0;
+    switch (size) {
+        case 12:
+            return OS2BMP11;
+        case 40:
+            return WIN3BMP;
+        case 52:
+            return WINBMPV2;
+        case 56:
+            return WINBMPV3;
+        case 108:
+            return WINBMPV4;
+        case 124:
+            return WINBMPV5;
+        default:
+            return size >= 41 && size <= 64 ? OS2BMP20 : 0;
+    }
 }
+
+constexpr std::uint32_t BI_BITFIELDS = 3;
+constexpr std::uint32_t BI_ALPHABITFIELDS = 6;
 
 // Identification's probe: byte 0, then byte 1 after a 'B', then the header
 // size at 14 after "BM". 0 with id 0 when the file is too short to tell.
@@ -65,6 +82,22 @@ void fill_win3_extra(const std::uint8_t* bytes, BMP_EXTRA* extra) {
     extra->y_resolution = static_cast<std::int32_t>(le32(&bytes[42]));
     extra->colors_used = le32(&bytes[46]);
     extra->colors_important = le32(&bytes[50]);
+}
+
+// The Windows kinds: the Windows 3 fields, the colour space tag, and the bit
+// fields when the compression names them (in the header from 52 bytes, alpha
+// from 56; right after a 40-byte header). Writers fill the mask fields of the
+// larger headers whatever the compression, where they mean nothing.
+void fill_windows_extra(const std::uint8_t* bytes, std::uint32_t header_size, BMP_EXTRA* extra) {
+    fill_win3_extra(bytes, extra);
+    if (header_size >= 108) extra->color_space = le32(&bytes[70]);
+    const bool bit_fields = extra->compression == BI_BITFIELDS;
+    const bool alpha_bit_fields = extra->compression == BI_ALPHABITFIELDS;
+    if (!bit_fields && !alpha_bit_fields) return;
+    extra->red_mask = le32(&bytes[54]);
+    extra->green_mask = le32(&bytes[58]);
+    extra->blue_mask = le32(&bytes[62]);
+    if (header_size >= 56 || alpha_bit_fields) extra->alpha_mask = le32(&bytes[66]);
 }
 
 // Only the fields that lie wholly inside the information header of size
@@ -168,18 +201,30 @@ STATUS bmp_read_header(std::FILE* stream, BMP_INFO* info) {
             info->data_offset = le32(&bytes[10]);
             if (extra != nullptr) extra->file_size = le32(&bytes[2]);
             break;
-        default:
-            // Windows 3 and OS/2 2.0 keep the low halves of the 32-bit width and height.
+        case OS2BMP20:
+            // OS/2 2.0 keeps the low halves of the 32-bit width and height.
             info->width = le16(&bytes[18]);
             info->height = le16(&bytes[22]);
             info->planes = le16(&bytes[26]);
             info->bits = le16(&bytes[28]);
             info->data_offset = le32(&bytes[10]);
-            if (extra != nullptr && info->id == WIN3BMP) fill_win3_extra(bytes.data(), extra);
-            if (extra != nullptr && info->id == OS2BMP20) {
-                fill_os2v2_extra(bytes.data(), header_size, extra);
-            }
+            if (extra != nullptr) fill_os2v2_extra(bytes.data(), header_size, extra);
             break;
+        default: {
+            // The Windows kinds: the whole 32-bit width, and the magnitude of the
+            // signed height, negative for an image stored top row first.
+            // See decisions: Windows bitmap width and height.
+            info->width = le32(&bytes[18]);
+            const auto height = static_cast<std::int32_t>(le32(&bytes[22]));
+            info->top_down = height < 0;
+            info->height = info->top_down ? 0u - static_cast<std::uint32_t>(height)
+                                          : static_cast<std::uint32_t>(height);
+            info->planes = le16(&bytes[26]);
+            info->bits = le16(&bytes[28]);
+            info->data_offset = le32(&bytes[10]);
+            if (extra != nullptr) fill_windows_extra(bytes.data(), header_size, extra);
+            break;
+        }
     }
     if (std::fseek(stream, headers_end, SEEK_SET) != 0) return BMP_ACCESS_ERROR;
     return 0;
@@ -189,14 +234,33 @@ const char* bmp_message(STATUS code) {
     return status_lookup(MODULE_BMP, bmp_table, code);
 }
 
+bool bmp_is_windows(FORMAT_ID id) {
+    return id == WIN3BMP || (id >= WINBMPV2 && id <= WINBMPV5);
+}
+
+namespace {
+
+// Both fields are 16-bit; their product wraps as it did on the 16-bit machine.
+std::uint16_t depth_product(const BMP_INFO& info) {
+    return static_cast<std::uint16_t>(std::uint32_t{info.planes} * info.bits);
+}
+
+}  // namespace
+
+int bmp_depth(const BMP_INFO& info) {
+    return depth_product(info) & 0xFF;
+}
+
 std::uint32_t bmp_colors(const BMP_INFO& info) {
-    // Both fields are 16-bit; their product wraps as it did on the 16-bit machine.
-    const auto depth = static_cast<std::uint16_t>(std::uint32_t{info.planes} * info.bits);
-    const bool names_colors = info.id == WIN3BMP || info.id == OS2BMP20;
-    if (names_colors && info.extra != nullptr && depth != 24 && info.extra->colors_used != 0) {
+    const int depth = bmp_depth(info);
+    const bool names_colors = bmp_is_windows(info.id) || info.id == OS2BMP20;
+    if (names_colors && info.extra != nullptr && depth_product(info) != 24 &&
+        info.extra->colors_used != 0) {
         return info.extra->colors_used;
     }
-    return pow2_u32(depth & 0xFF);
+    // See decisions: BMP true colour.
+    if (depth >= 32) return 0xFFFFFFFFu;
+    return pow2_u32(depth);
 }
 
 const FORMAT_ROW bmp_row{"BMP", false, bmp_identify, make_bmp_record};

@@ -1,6 +1,7 @@
-// BMP: the Windows 2 bitmap, and the OS/2 1.x, Windows 3 and OS/2 2.0 bitmaps
-// that share the 14-byte "BM" file header and differ in the size of the
-// information header after it.
+// BMP: the Windows 2 bitmap, and the OS/2 1.x, Windows 3, OS/2 2.0 and later
+// Windows bitmaps (52-, 56-, 108- and 124-byte information headers) that share
+// the 14-byte "BM" file header and differ in the size of the information
+// header after it.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,9 @@ inline constexpr STATUS BMP_ACCESS_ERROR = 0x000E000A;
 inline constexpr STATUS BMP_EARLY_EOF = 0x000E000E;
 
 // The fields beyond the basic ones, by sub-format: WIN2BMP keeps only flag,
-// OS2BMP11 only file_size, WIN3BMP file_size to colors_important, OS2BMP20 all.
-// OS2BMP20 fields that lie beyond its information header are 0.
+// OS2BMP11 only file_size, the Windows kinds file_size to colors_important and
+// the masks and colour space their headers hold, OS2BMP20 file_size to
+// identifier. OS2BMP20 fields that lie beyond its information header are 0.
 struct BMP_EXTRA {
     std::uint16_t flag = 0;  // WIN2BMP: the file's byte 1
     std::uint32_t file_size = 0;
@@ -35,12 +37,20 @@ struct BMP_EXTRA {
     std::uint32_t size2 = 0;
     std::uint32_t color_encoding = 0;
     std::uint32_t identifier = 0;
+    // Windows bit fields: in the header from 52 bytes (alpha from 56), or after
+    // a 40-byte header whose compression names bit fields.
+    std::uint32_t red_mask = 0;
+    std::uint32_t green_mask = 0;
+    std::uint32_t blue_mask = 0;
+    std::uint32_t alpha_mask = 0;
+    std::uint32_t color_space = 0;  // 108 bytes and more: the colour space tag
 };
 
 struct BMP_INFO {
     FORMAT_ID id = 0;
-    std::uint32_t width = 0;   // a 16-bit value
-    std::uint32_t height = 0;  // a 16-bit value
+    std::uint32_t width = 0;   // 16-bit except in the Windows kinds from WIN3BMP on
+    std::uint32_t height = 0;  // the Windows kinds: the magnitude of the signed height
+    bool top_down = false;     // a Windows kind with a negative height
     std::uint16_t planes = 0;
     std::uint16_t bits = 0;  // bits per pixel
     std::uint32_t data_offset = 0;
@@ -54,9 +64,16 @@ STATUS bmp_identify(const char* name, FORMAT_ID* id, const char* const* extensio
 STATUS bmp_read_header(std::FILE* stream, BMP_INFO* info);
 const char* bmp_message(STATUS code);
 
-// The colour count of the line and the search: 2 to the power of planes x bits
-// (low 8 bits of the 16-bit product), or the colours used of a Windows 3 or
-// OS/2 2.0 file that is not 24-bit and names them.
+// True for WIN3BMP and the later Windows kinds: 32-bit signed width and height.
+bool bmp_is_windows(FORMAT_ID id);
+
+// planes x bits per pixel, the low 8 bits of their 16-bit product.
+int bmp_depth(const BMP_INFO& info);
+
+// The colour count of the line and the search: 2 to the power of the depth,
+// the all-ones value for a depth of 32 or more (true colour, more than can be
+// counted), or the colours used of a Windows or OS/2 2.0 file that is not
+// 24-bit and names them.
 std::uint32_t bmp_colors(const BMP_INFO& info);
 
 void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length);

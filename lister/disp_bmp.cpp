@@ -1,6 +1,7 @@
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "lister/bmp.h"
 #include "lister/disp.h"
@@ -21,42 +22,85 @@ unsigned long as_ulong(std::uint32_t value) {
     return value;
 }
 
+// Windows compression: run-length 8 and 4 bits, bit fields (with or without
+// alpha), JPEG and PNG; none is '-', any other value '?'.
 char compression_letter(std::uint32_t compression) {
     switch (compression) {
+        case 0:
+            return '-';
         case 1:
             return '8';
         case 2:
             return '4';
+        case 3:
+        case 6:
+            return 'B';
+        case 4:
+            return 'J';
+        case 5:
+            return 'P';
         default:
-            return '-';
+            return '?';
     }
 }
 
+// The colour space tags of a 108- or 124-byte header that name a profile.
+constexpr std::uint32_t PROFILE_LINKED = 0x4C494E4B;    // "LINK"
+constexpr std::uint32_t PROFILE_EMBEDDED = 0x4D424544;  // "MBED"
+
 }  // namespace
 
-// The flag letters, padded to four columns on the line.
-void bmp_flags(const BMP_INFO& info, std::int32_t length, char letters[5]) {
+// The flag letters; the line pads them to five columns. WIN3BMP keeps blank
+// columns for top-down and alpha, so the lines of the files listed before
+// stay as they were.
+void bmp_flags(const BMP_INFO& info, std::int32_t length, char letters[6]) {
     const BMP_EXTRA* extra = info.extra.get();
     if (extra == nullptr) {
-        std::snprintf(letters, 5, "%s",
-                      info.id == WIN3BMP    ? "--"
-                      : info.id == OS2BMP20 ? "----"
-                                            : "-");
+        switch (info.id) {
+            case WIN3BMP:
+                std::snprintf(letters, 6, "--%c", info.top_down ? 'T' : ' ');
+                break;
+            case WINBMPV2:
+            case WINBMPV3:
+            case WINBMPV4:
+            case WINBMPV5:
+                std::snprintf(letters, 6, "--%c--", info.top_down ? 'T' : '-');
+                break;
+            case OS2BMP20:
+                std::snprintf(letters, 6, "----");
+                break;
+            default:
+                std::snprintf(letters, 6, "-");
+                break;
+        }
         return;
     }
     const char size_differs = extra->file_size != static_cast<std::uint32_t>(length) ? 'E' : '-';
     switch (info.id) {
         case WIN2BMP:
-            std::snprintf(letters, 5, "%c", extra->flag != 0 ? 'D' : '-');
+            std::snprintf(letters, 6, "%c", extra->flag != 0 ? 'D' : '-');
             break;
         case OS2BMP11:
-            std::snprintf(letters, 5, "%c", size_differs);
+            std::snprintf(letters, 6, "%c", size_differs);
             break;
         case WIN3BMP:
-            std::snprintf(letters, 5, "%c%c", size_differs, compression_letter(extra->compression));
+            std::snprintf(letters, 6, "%c%c%c%c", size_differs,
+                          compression_letter(extra->compression), info.top_down ? 'T' : ' ',
+                          extra->alpha_mask != 0 ? 'A' : ' ');
             break;
+        case WINBMPV2:
+        case WINBMPV3:
+        case WINBMPV4:
+        case WINBMPV5: {
+            const bool profile =
+                extra->color_space == PROFILE_LINKED || extra->color_space == PROFILE_EMBEDDED;
+            std::snprintf(letters, 6, "%c%c%c%c%c", size_differs,
+                          compression_letter(extra->compression), info.top_down ? 'T' : '-',
+                          extra->alpha_mask != 0 ? 'A' : '-', profile ? 'P' : '-');
+            break;
+        }
         default:
-            std::snprintf(letters, 5, "%c%c%c%c", size_differs, extra->compression != 0 ? 'C' : '-',
+            std::snprintf(letters, 6, "%c%c%c%c", size_differs, extra->compression != 0 ? 'C' : '-',
                           extra->color_encoding != 0 ? '?' : 'R',
                           extra->rendering != 0 ? 'H' : '-');
             break;
@@ -66,9 +110,10 @@ void bmp_flags(const BMP_INFO& info, std::int32_t length, char letters[5]) {
 namespace {
 
 void print_flags(const BMP_INFO& info, std::int32_t length) {
-    char letters[5];
+    char letters[6];
     bmp_flags(info, length, letters);
-    std::printf("%-4s ", letters);
+    // Four letters and a blank, or the five of the later Windows headers.
+    std::printf(std::strlen(letters) < 5 ? "%-4s " : "%s", letters);
 }
 
 // image size x 100 / (raw bits / 8); without a raw size there is nothing to
@@ -102,7 +147,11 @@ void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length) 
 
     int tail = 1;
     const std::uint32_t colors = bmp_colors(*info);
-    if (colors <= 99999) {
+    const int depth = bmp_depth(*info);
+    if (colors == 0xFFFFFFFFu && depth >= 32) {
+        // True colour. See decisions: BMP true colour.
+        std::printf(", %2d bit ", depth);
+    } else if (colors <= 99999) {
         std::printf(" @ %-5lu ", as_ulong(colors));
     } else if (std::has_single_bit(colors)) {
         std::printf(", %2d bit ", std::countr_zero(colors));
@@ -112,7 +161,7 @@ void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length) 
     }
 
     const BMP_EXTRA* extra = info->extra.get();
-    const bool win3 = info->id == WIN3BMP;
+    const bool win3 = bmp_is_windows(info->id);
     if (extra != nullptr && (win3 || info->id == OS2BMP20)) {
         if (extra->compression != 0 && extra->image_size != 0) {
             print_compression(*info);

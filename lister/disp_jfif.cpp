@@ -19,6 +19,23 @@ const char* jfif_unit_name(std::uint16_t units) {
     }
 }
 
+// The coding process of the frame code: blank for baseline, E extended
+// sequential, P progressive, L lossless; then A for arithmetic coding and H for
+// a hierarchical frame, blank when not. Blanks keep the lines of baseline
+// files as they always were. See decisions: JPEG listing line.
+char process_letter(int frame) {
+    switch (frame & 3) {
+        case 0:
+            return frame == 0xC0 ? ' ' : 'E';
+        case 1:
+            return 'E';
+        case 2:
+            return 'P';
+        default:
+            return 'L';
+    }
+}
+
 }  // namespace
 
 std::optional<std::int64_t> jfif_compression(const JFIF_INFO* info, std::int32_t length) {
@@ -30,8 +47,10 @@ void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length
     const bool thumbnail = info->thumbnail_width != 0 && info->thumbnail_height != 0;
 
     disp_print_type(info->id, "JFIF");
-    std::printf("%c", thumbnail ? 'T' : '-');
-    std::printf("    %6ld", static_cast<long>(length));
+    const int frame = info->frame;
+    std::printf("%c%c%c%c ", thumbnail ? 'T' : '-', process_letter(frame),
+                frame >= 0xC9 ? 'A' : ' ', (frame & 0x04) != 0 ? 'H' : ' ');
+    std::printf("%6ld", static_cast<long>(length));
     std::printf(" %4u x %4u", unsigned{info->width}, unsigned{info->height});
     std::printf(", %1d @%2d  ", int{info->components}, int{info->precision});
 
@@ -42,7 +61,11 @@ void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length
         // See decisions: compression figure of an empty image.
         std::printf("C~-- ");
     }
-    if (info->units != 0) {
+    const bool jfif = info->id == JFIF101 || info->id == JFIF1X;
+    if (!jfif) {
+        // Only JFIF names a density or an aspect.
+        disp_print_name(name, 6);
+    } else if (info->units != 0) {
         std::printf(" %3u x%3u %s", unsigned{info->x_density}, unsigned{info->y_density},
                     jfif_unit_name(info->units));
         disp_print_name(name, 20);

@@ -2,7 +2,7 @@
 #include "lister/listing_figures.h"
 
 void figures_bmp(const BMP_INFO* info, std::int32_t length, LISTING_FIGURES* out) {
-    char letters[5];
+    char letters[6];
     bmp_flags(*info, length, letters);
     out->format = "BMP";
     out->id = info->id;

@@ -16,21 +16,45 @@
 const MODULE_BANNER fm_banner = ZARVEL_BANNER("FM Formats module 1.0.");
 
 const FORMAT_NAME_ENTRY format_name_table[FORMAT_NAMES + 1] = {
-    {"GIF", 0xFFFF0000, 0x00010000},    {"GIF87A", 0xFFFFFFFF, GIF87A},
-    {"GIF89A", 0xFFFFFFFF, GIF89A},     {"IMG", 0xFFFF0000, 0x00020000},
-    {"IMG_1", 0xFFFFFFFF, IMG_1},       {"JFIF", 0xFFFF0000, 0x00030000},
-    {"JFIF101", 0xFFFFFFFF, JFIF101},   {"SUNRAS", 0xFFFFFFFF, SUNRAS},
-    {"TARGA", 0xFFFFFFFF, TARGA},       {"PBM", 0xFFFF0000, 0x00060000},
-    {"PBM_NORM", 0xFFFFFFFF, PBM_NORM}, {"PBM_RAW", 0xFFFFFFFF, PBM_RAW},
-    {"PGM", 0xFFFF0000, 0x00070000},    {"PGM_NORM", 0xFFFFFFFF, PGM_NORM},
-    {"PGM_RAW", 0xFFFFFFFF, PGM_RAW},   {"PPM", 0xFFFF0000, 0x00080000},
-    {"PPM_NORM", 0xFFFFFFFF, PPM_NORM}, {"PPM_RAW", 0xFFFFFFFF, PPM_RAW},
-    {"XBM", 0xFFFFFFFF, XBM},           {"BMP", 0xFFFF0000, 0x000A0000},
-    {"WIN2BMP", 0xFFFFFFFF, WIN2BMP},   {"OS2BMP11", 0xFFFFFFFF, OS2BMP11},
-    {"WIN3BMP", 0xFFFFFFFF, WIN3BMP},   {"OS2BMP20", 0xFFFFFFFF, OS2BMP20},
-    {"PCX", 0xFFFF0000, 0x000B0000},    {"PCX_25", 0xFFFFFFFF, PCX_25},
-    {"PCX_28", 0xFFFFFFFF, PCX_28},     {"PCX_28P", 0xFFFFFFFF, PCX_28P},
-    {"PCX_30", 0xFFFFFFFF, PCX_30},     {"", 0, 0},
+    {"GIF", 0xFFFF0000, 0x00010000},
+    {"GIF87A", 0xFFFFFFFF, GIF87A},
+    {"GIF89A", 0xFFFFFFFF, GIF89A},
+    {"IMG", 0xFFFF0000, 0x00020000},
+    {"IMG_1", 0xFFFFFFFF, IMG_1},
+    {"JFIF", 0xFFFF0000, 0x00030000},
+    {"JFIF101", 0xFFFFFFFF, JFIF101},
+    {"JPEG", 0xFFFF0000, 0x00030000},
+    {"JFIF1X", 0xFFFFFFFF, JFIF1X},
+    {"EXIF", 0xFFFFFFFF, EXIF},
+    {"ADOBE", 0xFFFFFFFF, ADOBE},
+    {"JPEG_PLN", 0xFFFFFFFF, JPEG_PLN},
+    {"SUNRAS", 0xFFFFFFFF, SUNRAS},
+    {"TARGA", 0xFFFFFFFF, TARGA},
+    {"PBM", 0xFFFF0000, 0x00060000},
+    {"PBM_NORM", 0xFFFFFFFF, PBM_NORM},
+    {"PBM_RAW", 0xFFFFFFFF, PBM_RAW},
+    {"PGM", 0xFFFF0000, 0x00070000},
+    {"PGM_NORM", 0xFFFFFFFF, PGM_NORM},
+    {"PGM_RAW", 0xFFFFFFFF, PGM_RAW},
+    {"PPM", 0xFFFF0000, 0x00080000},
+    {"PPM_NORM", 0xFFFFFFFF, PPM_NORM},
+    {"PPM_RAW", 0xFFFFFFFF, PPM_RAW},
+    {"XBM", 0xFFFFFFFF, XBM},
+    {"BMP", 0xFFFF0000, 0x000A0000},
+    {"WIN2BMP", 0xFFFFFFFF, WIN2BMP},
+    {"OS2BMP11", 0xFFFFFFFF, OS2BMP11},
+    {"WIN3BMP", 0xFFFFFFFF, WIN3BMP},
+    {"OS2BMP20", 0xFFFFFFFF, OS2BMP20},
+    {"WINBMPV2", 0xFFFFFFFF, WINBMPV2},
+    {"WINBMPV3", 0xFFFFFFFF, WINBMPV3},
+    {"WINBMPV4", 0xFFFFFFFF, WINBMPV4},
+    {"WINBMPV5", 0xFFFFFFFF, WINBMPV5},
+    {"PCX", 0xFFFF0000, 0x000B0000},
+    {"PCX_25", 0xFFFFFFFF, PCX_25},
+    {"PCX_28", 0xFFFFFFFF, PCX_28},
+    {"PCX_28P", 0xFFFFFFFF, PCX_28P},
+    {"PCX_30", 0xFFFFFFFF, PCX_30},
+    {"", 0, 0},
 };
 
 namespace {
@@ -56,6 +80,16 @@ struct CONFIG_TYPE {
 
 // Newest first, so the last entry of a type in the file wins.
 std::forward_list<CONFIG_TYPE> config_types;
+
+// The first table entry with the same selector: a second name of a family
+// (JPEG for JFIF) registers its extensions under the family's own name, which
+// identification asks for. See decisions: JPEG kinds and identification.
+const FORMAT_NAME_ENTRY* first_of_selector(const FORMAT_NAME_ENTRY* entry) {
+    for (const FORMAT_NAME_ENTRY* e = format_name_table; e != entry; ++e) {
+        if (e->mask == entry->mask && e->value == entry->value) return e;
+    }
+    return entry;
+}
 
 bool equal_no_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -164,7 +198,7 @@ STATUS read_config(std::FILE* file, const char* config_name) {
             continue;
         }
 
-        CONFIG_TYPE record{entry->name, {}, {}};
+        CONFIG_TYPE record{first_of_selector(entry)->name, {}, {}};
         bool at_end = false;
         for (;;) {
             while (c != EOF && (config_space(c) || c == ',')) c = in.get();
@@ -177,11 +211,9 @@ STATUS read_config(std::FILE* file, const char* config_name) {
                 extension.push_back(static_cast<char>(c));
                 c = in.get();
             }
+            // Extensions of any length are kept without a warning: ".jpeg" and
+            // ".jfif" are everyday names. See decisions: extensions of any length and case.
             extension = as_c_text(extension);
-            if (extension.size() > 3) {
-                std::fprintf(stderr, "WARNING: Extension %s for type %s too long\n",
-                             extension.c_str(), record.name);
-            }
             if (extension.empty()) {
                 std::fprintf(stderr, "WARNING: Skipping null extension for type %s\n", record.name);
             } else {
@@ -263,20 +295,17 @@ const char* fm_type_name(FORMAT_ID id) {
     return nullptr;
 }
 
+// Both tests compare the whole extension without regard to case, whatever its
+// length. See decisions: extensions of any length and case.
 bool fm_extension_short_match(const char* name, const char* const* extensions) {
-    const char* extension = extension_of(name);
-    if (extension == nullptr || std::strlen(extension) > 3 || extensions == nullptr) return false;
-    for (; *extensions != nullptr; ++extensions) {
-        if (equal_no_case(extension, *extensions)) return true;
-    }
-    return false;
+    return fm_extension_exact_match(name, extensions);
 }
 
 bool fm_extension_exact_match(const char* name, const char* const* extensions) {
     const char* extension = extension_of(name);
     if (extension == nullptr || extensions == nullptr) return false;
     for (; *extensions != nullptr; ++extensions) {
-        if (std::strcmp(extension, *extensions) == 0) return true;
+        if (equal_no_case(extension, *extensions)) return true;
     }
     return false;
 }

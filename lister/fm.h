@@ -27,7 +27,7 @@ struct FORMAT_NAME_ENTRY {
     FORMAT_ID value;
 };
 
-inline constexpr int FORMAT_NAMES = 29;
+inline constexpr int FORMAT_NAMES = 38;
 // FORMAT_NAMES entries followed by the entry with the empty name.
 extern const FORMAT_NAME_ENTRY format_name_table[FORMAT_NAMES + 1];
 
@@ -51,9 +51,9 @@ const char* const* fm_extensions(const char* type_name);
 // The name of the table entry whose value is exactly id, or nullptr.
 const char* fm_type_name(FORMAT_ID id);
 
-// The extension tests of the identify operations; both need a '.' in name.
-// Short: the text after the last '.' is at most 3 characters and equals an
-// entry without regard to case. Exact: it equals an entry byte for byte.
+// The extension test of the identify operations: name has a '.' and the text
+// after the last one equals an entry without regard to case, whatever its
+// length. The two names are one test; formats once differed in it.
 bool fm_extension_short_match(const char* name, const char* const* extensions);
 bool fm_extension_exact_match(const char* name, const char* const* extensions);
 

@@ -23,6 +23,12 @@ inline constexpr FORMAT_ID GIF87A = 0x00010001;
 inline constexpr FORMAT_ID GIF89A = 0x00010002;
 inline constexpr FORMAT_ID IMG_1 = 0x00020001;
 inline constexpr FORMAT_ID JFIF101 = 0x00030001;
+// The other JPEG kinds, by their application segments: JFIF of another 1.x
+// version, Exif, Adobe, and none of these.
+inline constexpr FORMAT_ID JFIF1X = 0x00030002;
+inline constexpr FORMAT_ID EXIF = 0x00030003;
+inline constexpr FORMAT_ID ADOBE = 0x00030004;
+inline constexpr FORMAT_ID JPEG_PLN = 0x00030005;
 inline constexpr FORMAT_ID SUNRAS = 0x00040001;
 inline constexpr FORMAT_ID TARGA = 0x00050001;
 inline constexpr FORMAT_ID PBM_NORM = 0x00060001;
@@ -36,6 +42,11 @@ inline constexpr FORMAT_ID WIN2BMP = 0x000A0001;
 inline constexpr FORMAT_ID OS2BMP11 = 0x000A0002;
 inline constexpr FORMAT_ID WIN3BMP = 0x000A0003;
 inline constexpr FORMAT_ID OS2BMP20 = 0x000A0004;
+// Windows bitmaps with the 52-, 56-, 108- and 124-byte information headers.
+inline constexpr FORMAT_ID WINBMPV2 = 0x000A0005;
+inline constexpr FORMAT_ID WINBMPV3 = 0x000A0006;
+inline constexpr FORMAT_ID WINBMPV4 = 0x000A0007;
+inline constexpr FORMAT_ID WINBMPV5 = 0x000A0008;
 inline constexpr FORMAT_ID PCX_25 = 0x000B0001;
 inline constexpr FORMAT_ID PCX_28 = 0x000B0002;
 inline constexpr FORMAT_ID PCX_28P = 0x000B0003;

@@ -1,5 +1,6 @@
 #include "lister/jfif.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -14,17 +15,30 @@ namespace {
 constexpr MESSAGE_ENTRY jfif_messages[] = {
     {JFIF_NOT_JFIF, "File is not a JFIF format file."},
     {JFIF_ACCESS_ERROR, "Error accessing file."},
+    {JFIF_NO_FRAME, "No JPEG frame header before the image data."},
 };
 
 constexpr int MARKER_START = 0xFF;
 constexpr int STUFFED = 0x00;
 constexpr int SOI = 0xD8;
+constexpr int EOI = 0xD9;
+constexpr int SOS = 0xDA;
 constexpr int APP0 = 0xE0;
-constexpr int SOF0 = 0xC0;
+constexpr int APP1 = 0xE1;
+constexpr int APP14 = 0xEE;
 
-constexpr std::uint32_t APP0_MIN_LENGTH = 16;  // length bytes and the 14 read
-constexpr std::uint32_t SOF0_MIN_LENGTH = 8;   // length bytes and the 6 read
-constexpr char JFIF_IDENTIFIER[5] = {'J', 'F', 'I', 'F', '\0'};
+constexpr std::uint32_t FRAME_MIN_LENGTH = 8;  // length bytes and the 6 read
+constexpr std::uint32_t APP_PEEK = 14;         // bytes of an application segment looked at
+
+// Markers without a segment: TEM and the restart markers (SOI is found first).
+bool standalone(int code) {
+    return code == 0x01 || (code >= 0xD0 && code <= 0xD8);
+}
+
+// Every start-of-frame code: 0xC0 to 0xCF except DHT (C4), JPG (C8) and DAC (CC).
+bool start_of_frame(int code) {
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
 
 // The marker walk over one FB handle. Every FB call is followed by a test of
 // fb_last_status, and any failure, the end of the data included, ends the walk.
@@ -50,8 +64,6 @@ class MARKER_WALK {
         *code = current_;
         return 0;
     }
-
-    void restart() { current_ = 0; }
 
     // The segment length, high byte first; it counts its own two bytes.
     STATUS read_length(std::uint32_t* length) {
@@ -157,86 +169,95 @@ STATUS jfif_identify(const char* name, FORMAT_ID* id, const char* const* extensi
     FB_HANDLE* handle = fb_open(name, 'r', &size);
     if (handle == nullptr) return fb_last_status;
     JFIF_INFO info{};
-    const STATUS status = jfif_read_app0(handle, &info);
-    if (status != 0) {
-        fb_close(handle);
-        // Reaching the end without a JFIF APP0 means another kind of file; any
-        // other failure, a JFIF of another version included, ends identification.
-        return status == FB_EOF ? 0 : status;
-    }
-    *id = info.id;
-    if (STATUS closed = fb_close(handle); closed != 0) {
-        *id = 0;
-        return closed;
-    }
+    const STATUS status = jfif_read_info(handle, &info);
+    const FORMAT_ID found = info.id;
+    const STATUS closed = fb_close(handle);
+    // A file is a JPEG when the walk found its frame, or at least an
+    // application segment that names a JPEG kind; the reader then reports the
+    // missing frame. Any other failure ends identification.
+    // See decisions: JPEG kinds and identification.
+    const bool walk_ended = status == FB_EOF || status == JFIF_NO_FRAME;
+    if (status != 0 && !walk_ended) return status;
+    if (closed != 0) return closed;
+    if (status == 0 || found != JPEG_PLN) *id = found;
     return 0;
 }
 
-STATUS jfif_read_app0(FB_HANDLE* handle, JFIF_INFO* info) {
-    MARKER_WALK walk(handle);
-    if (STATUS status = walk.find_soi(); status != 0) return status;
-    for (;;) {
-        int code = 0;
-        if (STATUS status = walk.next_marker(&code); status != 0) return status;
-        if (code != APP0) {
-            if (STATUS status = walk.skip_segment(); status != 0) return status;
-            continue;
+namespace {
+
+// What the application segments before the frame say. A JFIF APP0 anywhere
+// there decides (as it always did); otherwise the first Exif or Adobe segment.
+struct APP_KIND {
+    FORMAT_ID id = JPEG_PLN;
+    bool jfif = false;
+
+    void take(int code, const std::uint8_t* bytes, std::uint32_t got, JFIF_INFO* info) {
+        if (jfif) return;
+        if (code == APP0 && got >= APP_PEEK && std::memcmp(bytes, "JFIF", 5) == 0 &&
+            bytes[5] == 1) {
+            jfif = true;
+            id = bytes[6] <= 1 ? JFIF101 : JFIF1X;
+            info->units = bytes[7];
+            info->x_density = be16(&bytes[8]);
+            info->y_density = be16(&bytes[10]);
+            info->thumbnail_width = bytes[12];
+            info->thumbnail_height = bytes[13];
+            return;
         }
-        std::uint32_t length = 0;
-        if (STATUS status = walk.read_length(&length); status != 0) return status;
-        if (length < APP0_MIN_LENGTH) {
-            if (STATUS status = walk.skip(length, 2); status != 0) return status;
-            continue;
-        }
-        std::array<std::uint8_t, 14> fields{};
-        if (STATUS status = walk.read_fields(fields.data(), fields.size()); status != 0) {
-            return status;
-        }
-        if (std::memcmp(fields.data(), JFIF_IDENTIFIER, sizeof JFIF_IDENTIFIER) != 0) {
-            if (STATUS status = walk.skip(length, APP0_MIN_LENGTH); status != 0) return status;
-            continue;
-        }
-        const int major = fields[5];
-        const int minor = fields[6];
-        if (major != 1 || (minor != 0 && minor != 1)) return JFIF_NOT_JFIF;
-        info->id = JFIF101;
-        info->units = fields[7];
-        info->x_density = be16(&fields[8]);
-        info->y_density = be16(&fields[10]);
-        info->thumbnail_width = fields[12];
-        info->thumbnail_height = fields[13];
-        return 0;
+        if (id != JPEG_PLN) return;
+        if (code == APP1 && got >= 6 && std::memcmp(bytes, "Exif\0", 5) == 0) id = EXIF;
+        if (code == APP14 && got >= 5 && std::memcmp(bytes, "Adobe", 5) == 0) id = ADOBE;
     }
-}
+};
+
+}  // namespace
 
 STATUS jfif_read_info(FB_HANDLE* handle, JFIF_INFO* info) {
     if (STATUS status = fb_seek(handle, 0); status != 0) return status;
-    if (STATUS status = jfif_read_app0(handle, info); status != 0) return status;
-    // The walk goes on from just after the APP0 fields read, inside that segment.
     MARKER_WALK walk(handle);
-    walk.restart();
+    APP_KIND kind;
+    const auto ended = [&](STATUS status) {
+        info->id = kind.id;
+        return status;
+    };
+    if (STATUS status = walk.find_soi(); status != 0) return status;
     for (;;) {
         int code = 0;
-        if (STATUS status = walk.next_marker(&code); status != 0) return status;
-        if (code != SOF0) {
-            if (STATUS status = walk.skip_segment(); status != 0) return status;
+        if (STATUS status = walk.next_marker(&code); status != 0) return ended(status);
+        if (standalone(code)) continue;
+        // The image data or its end before any frame: no frame will come.
+        if (code == EOI || code == SOS) return ended(JFIF_NO_FRAME);
+        std::uint32_t length = 0;
+        if (STATUS status = walk.read_length(&length); status != 0) return ended(status);
+        if (code >= APP0 && code <= 0xEF && length >= 2) {
+            std::array<std::uint8_t, APP_PEEK> bytes{};
+            const std::uint32_t got = std::min(length - 2, APP_PEEK);
+            const auto size = static_cast<std::int32_t>(got);
+            if (STATUS status = walk.read_fields(bytes.data(), size); status != 0) {
+                return ended(status);
+            }
+            kind.take(code, bytes.data(), got, info);
+            if (STATUS status = walk.skip(length, 2 + got); status != 0) return ended(status);
             continue;
         }
-        std::uint32_t length = 0;
-        if (STATUS status = walk.read_length(&length); status != 0) return status;
-        if (length < SOF0_MIN_LENGTH) {
-            if (STATUS status = walk.skip(length, 2); status != 0) return status;
+        if (!start_of_frame(code) || length < FRAME_MIN_LENGTH) {
+            if (STATUS status = walk.skip(length, 2); status != 0) return ended(status);
             continue;
         }
         std::array<std::uint8_t, 6> fields{};
         if (STATUS status = walk.read_fields(fields.data(), fields.size()); status != 0) {
-            return status;
+            return ended(status);
         }
         const std::uint32_t components = fields[5];
+        // A frame header whose length does not fit its component count is passed over.
         if (components * 3 + 8 != length) {
-            if (STATUS status = walk.skip(length, SOF0_MIN_LENGTH); status != 0) return status;
+            if (STATUS status = walk.skip(length, FRAME_MIN_LENGTH); status != 0) {
+                return ended(status);
+            }
             continue;
         }
+        info->id = kind.id;
+        info->frame = static_cast<std::uint16_t>(code);
         info->precision = fields[0];
         info->height = be16(&fields[1]);
         info->width = be16(&fields[3]);

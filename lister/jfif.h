@@ -1,4 +1,6 @@
-// JFIF: JPEG files in the JFIF interchange format, versions 1.00 and 1.01. The
+// JFIF: JPEG files, whatever their coding process (every start-of-frame
+// marker) and whatever their application segments say: JFIF 1.00 and 1.01
+// (JFIF101), JFIF of another 1.x version, Exif, Adobe, or none of these. The
 // module walks the marker segments byte by byte through an FB handle.
 #pragma once
 
@@ -12,28 +14,29 @@
 
 inline constexpr STATUS JFIF_NOT_JFIF = 0x00060006;
 inline constexpr STATUS JFIF_ACCESS_ERROR = 0x0006000A;
+inline constexpr STATUS JFIF_NO_FRAME = 0x0006000E;
 
 struct JFIF_INFO {
     FORMAT_ID id;
-    std::uint16_t components;  // from the baseline frame
+    std::uint16_t components;  // from the frame header
     std::uint16_t precision;   // bits per sample
     std::uint16_t height;
     std::uint16_t width;
-    std::uint16_t units;  // 0 aspect only, 1 dots per inch, 2 dots per centimetre
+    std::uint16_t units;  // JFIF: 0 aspect only, 1 dots per inch, 2 dots per centimetre
     std::uint16_t x_density;
     std::uint16_t y_density;
     std::uint16_t thumbnail_width;
     std::uint16_t thumbnail_height;
+    std::uint16_t frame;  // the start-of-frame code, 0xC0 baseline to 0xCF
 };
 
 extern const MODULE_BANNER jfif_banner;
 extern const FORMAT_ROW jfif_row;
 
 STATUS jfif_identify(const char* name, FORMAT_ID* id, const char* const* extensions);
-// Finds the start of image and then the JFIF APP0 segment from the handle's
-// current position.
-STATUS jfif_read_app0(FB_HANDLE* handle, JFIF_INFO* info);
-// Reads the APP0 fields and then the baseline frame, from offset 0.
+// Walks the marker segments from offset 0 to the first frame header: the kind
+// from the application segments before it, then the frame's fields. FB_EOF
+// when the data ends first, JFIF_NO_FRAME at the image data or its end.
 STATUS jfif_read_info(FB_HANDLE* handle, JFIF_INFO* info);
 void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length);
 const char* jfif_message(STATUS code);

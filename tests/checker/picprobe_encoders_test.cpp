@@ -110,4 +110,36 @@ TEST(PicprobeEncoders, CommentLongerThanSixtyFourKibibytesIsReportedInFull) {
     EXPECT_NE(r.out.find("GIF TERMINATOR\n"), std::string::npos);
 }
 
+// ImageMagick puts the looping extension between the first graphic control
+// extension and its image: at -e0 that violation lets the check go on through
+// every frame, and junk after the terminator then gives 4.
+TEST(PicprobeEncoders, ImageMagickAnimationIsCheckedToTheEnd) {
+    if (!have("convert") || !have("identify")) GTEST_SKIP() << "ImageMagick is not installed";
+    TEMP_DIR dir;
+    ASSERT_TRUE(
+        shell(dir, "convert -delay 10 -loop 0 -size 19x11 xc:red xc:lime xc:blue anim.gif"));
+    const std::size_t frames = imagemagick_frames(dir, "anim.gif").size();
+    ASSERT_EQ(frames, 3u);
+
+    RUN_OPTIONS options;
+    options.cwd = dir.path();
+    RUN_RESULT r = run_program(program_path("picprobe"), {"-p", "anim.gif"}, options);
+    EXPECT_NE(r.out.find("VIOLATION: a application extension cannot follow a graphic "
+                         "control extension\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.status, 1);
+
+    r = run_program(program_path("picprobe"), {"-p", "-e0", "anim.gif"}, options);
+    EXPECT_EQ(picprobe_frames(r.out).size(), frames) << r.out;
+    EXPECT_NE(r.out.find("GIF TERMINATOR\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    ASSERT_TRUE(shell(dir, "printf 'junk' >> anim.gif"));
+    r = run_program(program_path("picprobe"), {"-p", "-e0", "anim.gif"}, options);
+    EXPECT_EQ(picprobe_frames(r.out).size(), frames) << r.out;
+    EXPECT_NE(r.out.find("STRIP: 4 trailing junk bytes.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 4);
+}
+
 }  // namespace

@@ -228,18 +228,48 @@ TEST(PicprobeFindings, GraphicControlRules) {
                          "ANOMALY: an undefined disposal method (7) is given\n");
     EXPECT_EQ(r.status, 1);
 
-    // A comment may not come between a graphic control extension and its image.
+    // A comment between a graphic control extension and its image is a
+    // violation: it stops the file at the default exit level; at -e0 the walk
+    // goes on, and trailing junk then gives 4.
+    const std::string gce_report =
+        "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
+        "   Disposal method: 0 (none)\n"
+        "   User input is not expected\n"
+        "   Transparency disabled\n"
+        "   No delay time specified\n"
+        "COMMENT EXTENSION BLOCK 1:\n"
+        "VIOLATION: a comment extension cannot follow a graphic control extension\n";
     gif = GifBuilder::start().gce(0, 0, 0).comment("x").simple_image(4, 4).trailer();
+    r = probe(gif.bytes(), {});
+    EXPECT_EQ(r.out, start_head(gif.size()) + gce_report);
+    EXPECT_EQ(r.status, 1);
     r = probe(gif.bytes(), {"-e0"});
-    EXPECT_EQ(r.out,
-              start_head(gif.size()) +
-                  "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
-                  "   Disposal method: 0 (none)\n"
-                  "   User input is not expected\n"
-                  "   Transparency disabled\n"
-                  "   No delay time specified\n"
-                  "COMMENT EXTENSION BLOCK 1:\n"
-                  "ANOMALY: a comment extension cannot follow a graphic control extension\n");
+    EXPECT_TRUE(contains(r.out, start_head(gif.size()) + gce_report +
+                                    "   START TEXT (1 characters):\n"
+                                    "x\n"
+                                    "   END TEXT.\n"
+                                    "   0 unprintable characters.\n"
+                                    "IMAGE 1:\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "GIF TERMINATOR\n")) << r.out;
+    EXPECT_EQ(r.status, 0);
+    gif = GifBuilder::start().gce(0, 0, 0).comment("x").simple_image(4, 4).trailer().junk("j");
+    r = probe(gif.bytes(), {"-e0"});
+    EXPECT_TRUE(contains(r.out, "GIF TERMINATOR\nSTRIP: 1 trailing junk bytes.\n")) << r.out;
+    EXPECT_EQ(r.status, 4);
+
+    // The control still applies to the image after the extension: its
+    // transparency index is checked against that image's table.
+    gif = GifBuilder::start().gce(1, 0, 9).netscape_loop(0).simple_image(4, 4).trailer();
+    r = probe(gif.bytes(), {"-e0"});
+    EXPECT_TRUE(contains(r.out, "VIOLATION: bad transparency index (9)")) << r.out;
+
+    // Two controls before one image, or a control before the terminator, stay anomalies.
+    gif = GifBuilder::start().gce(0, 0, 0).comment("x").gce(0, 0, 0).simple_image(4, 4).trailer();
+    r = probe(gif.bytes(), {"-e0"});
+    EXPECT_TRUE(contains(
+        r.out, "ANOMALY: a graphic control extension cannot follow a graphic control extension\n"))
+        << r.out;
     EXPECT_EQ(r.status, 1);
 
     // Reserved bits, user input and a delay beyond 327.67 seconds.

@@ -97,37 +97,53 @@ TEST(CountUnprintable, OnlyPrintableAsciiCrAndLfPass) {
 }
 
 TEST(BlockOrder, SuccessionRule) {
+    // An extension between a graphic control extension and its image is a
+    // violation that stops the file only from exit level 1; the control stays
+    // the previous block either way. Every other refusal is an anomaly.
     const struct {
         const char* what;
         BLOCK_KIND previous;
         BLOCK_KIND next;
+        int exit_level;
         int result;
+        BLOCK_KIND after;
         const char* message;
     } cases[] = {
-        {"image after the screen", BLOCK_SCREEN, BLOCK_IMAGE, 0, ""},
-        {"terminator right after the screen", BLOCK_SCREEN, BLOCK_TERMINATOR, 0, ""},
-        {"GCE before an image", BLOCK_GCE, BLOCK_IMAGE, 0, ""},
-        {"GCE before plain text", BLOCK_GCE, BLOCK_PLAINTEXT, 0, ""},
-        {"GCE before a comment", BLOCK_GCE, BLOCK_COMMENT, 1,
-         "ANOMALY: a comment extension cannot follow a graphic control extension\n"},
-        {"two GCEs", BLOCK_GCE, BLOCK_GCE, 1,
+        {"image after the screen", BLOCK_SCREEN, BLOCK_IMAGE, 1, 0, BLOCK_IMAGE, ""},
+        {"terminator right after the screen", BLOCK_SCREEN, BLOCK_TERMINATOR, 1, 0,
+         BLOCK_TERMINATOR, ""},
+        {"GCE before an image", BLOCK_GCE, BLOCK_IMAGE, 1, 0, BLOCK_IMAGE, ""},
+        {"GCE before plain text", BLOCK_GCE, BLOCK_PLAINTEXT, 1, 0, BLOCK_PLAINTEXT, ""},
+        {"GCE before a comment", BLOCK_GCE, BLOCK_COMMENT, 1, 1, BLOCK_GCE,
+         "VIOLATION: a comment extension cannot follow a graphic control extension\n"},
+        {"GCE before a comment, exit level 0", BLOCK_GCE, BLOCK_COMMENT, 0, 0, BLOCK_GCE,
+         "VIOLATION: a comment extension cannot follow a graphic control extension\n"},
+        {"GCE before a generic extension, exit level 0", BLOCK_GCE, BLOCK_GENERIC, 0, 0, BLOCK_GCE,
+         "VIOLATION: a generic extension cannot follow a graphic control extension\n"},
+        {"two GCEs", BLOCK_GCE, BLOCK_GCE, 0, 1, BLOCK_GCE,
          "ANOMALY: a graphic control extension cannot follow a graphic control extension\n"},
-        {"GCE before the terminator", BLOCK_GCE, BLOCK_TERMINATOR, 1,
+        {"GCE before the terminator", BLOCK_GCE, BLOCK_TERMINATOR, 0, 1, BLOCK_GCE,
          "ANOMALY: a terminator cannot follow a graphic control extension\n"},
-        {"GCE before an application extension", BLOCK_GCE, BLOCK_APPLICATION, 1,
-         "ANOMALY: a application extension cannot follow a graphic control extension\n"},
-        {"GCE after a comment", BLOCK_COMMENT, BLOCK_GCE, 0, ""},
-        {"generic after an application extension", BLOCK_APPLICATION, BLOCK_GENERIC, 0, ""},
+        {"GCE before an application extension", BLOCK_GCE, BLOCK_APPLICATION, 1, 1, BLOCK_GCE,
+         "VIOLATION: a application extension cannot follow a graphic control extension\n"},
+        {"GCE before an application extension, exit level 0", BLOCK_GCE, BLOCK_APPLICATION, 0, 0,
+         BLOCK_GCE,
+         "VIOLATION: a application extension cannot follow a graphic control extension\n"},
+        {"GCE after a comment", BLOCK_COMMENT, BLOCK_GCE, 1, 0, BLOCK_GCE, ""},
+        {"generic after an application extension", BLOCK_APPLICATION, BLOCK_GENERIC, 1, 0,
+         BLOCK_GENERIC, ""},
     };
     for (const auto& c : cases) {
         CAPTURE capture;
-        check_settings.display_level = 0;  // the anomaly is written at every level
+        check_settings.display_level = 0;  // anomalies and violations are shown at every level
+        check_settings.exit_level = c.exit_level;
         check_state_reset();
         check_state.previous_block = c.previous;
         EXPECT_EQ(check_block_order(c.next), c.result) << c.what;
-        EXPECT_EQ(check_state.previous_block, c.result == 0 ? c.next : c.previous) << c.what;
+        EXPECT_EQ(check_state.previous_block, c.after) << c.what;
         EXPECT_EQ(capture.text(), c.message) << c.what;
     }
+    check_settings.exit_level = 1;
 }
 
 TEST(BlockOrder, ResetStartsAFileAfterTheScreen) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -47,13 +48,68 @@ std::vector<FIXTURE> builder_fixtures() {
     return fixtures;
 }
 
+// Little-endian and big-endian fields for the hostile headers below.
+std::string le(std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+std::string be16(unsigned value) {
+    return {static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};
+}
+std::string jpeg_segment(int code, const std::string& payload) {
+    return std::string{'\xFF', static_cast<char>(code)} + be16(payload.size() + 2) + payload;
+}
+
+// Headers whose fields claim the largest sizes, or more bytes than the file
+// holds: the readers take them as numbers and allocate nothing by them.
+std::vector<FIXTURE> hostile_fixtures() {
+    std::string v5 = "BM" + le(0xFFFFFFFF, 4) + le(0, 4) + le(0xFFFFFFFF, 4) + le(124, 4);
+    v5 += le(0x7FFFFFFF, 4) + le(0x80000000, 4) + le(0xFFFF, 2) + le(32, 2) + le(6, 4);
+    for (int field = 0; field < 5; ++field) v5 += le(0xFFFFFFFF, 4);  // size .. important
+    for (int mask = 0; mask < 4; ++mask) v5 += le(0xFFFFFFFF, 4);
+    v5 += "DEBM";  // the colour space tag of an embedded profile
+    while (v5.size() < 14 + 112) v5 += '\xFF';
+    v5 +=
+        le(0xFFFFFFFF, 4) + le(0xFFFFFFFF, 4) + le(0xFFFFFFFF, 4);  // profile data, size, reserved
+    std::string v4 = "BM" + le(60, 4) + le(0, 4) + le(122, 4) + le(108, 4) + le(0xFFFFFFFF, 4) +
+                     le(0xFFFFFFFF, 4) + le(1, 2) + le(16, 2) + le(3, 4);
+    v4 += std::string(60 - v4.size(), '\0');  // the file ends inside its 108-byte header
+
+    const std::string soi = "\xFF\xD8";
+    const std::string huge_app = soi + "\xFF\xE1\xFF\xFF" + std::string("Exif\0\0", 6);
+    std::string frames = soi + jpeg_segment(0xEE, std::string("Adobe\0\x64\0\0\0\0\x02", 12));
+    // A frame whose length disagrees with its 255 components, then one that agrees.
+    frames += jpeg_segment(0xC2, "\xFF\xFF\xFF\xFF\xFF\xFF");
+    std::string frame = "\xFF" + be16(0) + be16(0xFFFF) + "\xFF";
+    for (int component = 0; component < 255; ++component) frame += "\x01\x11\x00";
+    frames += jpeg_segment(0xCF, frame) + "\xFF\xD9";
+    // Lengths of 0 and 1, fill bytes and a stuffed byte before the frame.
+    const std::string lengths = soi + "\xFF\xE0\x00\x00\xFF\xFE\x00\x01\xFF\xFF\xFF\x00" +
+                                jpeg_segment(0xC1, "\x0C" + be16(1) + be16(1) + "\x01\x01\x11\x00");
+    return {{"h_v5_huge.bmp", v5},
+            {"h_v4_cut.bmp", v4},
+            {"h_huge_app.jpg", huge_app},
+            {"h_frames.jpg", frames},
+            {"h_lengths.jpg", lengths}};
+}
+
 std::vector<FIXTURE> sample_fixtures() {
     std::vector<FIXTURE> fixtures;
     for (const auto& entry : std::filesystem::directory_iterator(ZARVEL_SAMPLES_DIR)) {
         const std::string name = entry.path().filename().string();
         const std::string extension = entry.path().extension().string();
-        if (extension == ".md" || extension == ".txt" || extension == ".sh") continue;
+        if (extension == ".md" || extension == ".txt" || extension == ".sh" ||
+            entry.is_directory()) {
+            continue;
+        }
         fixtures.push_back({"s_" + name, read_file(entry.path().string())});
+    }
+    // A few of today's writers' files: each kind of JPEG and the later BMP headers.
+    for (const char* name : {"exif.jpg", "progressive.jpeg", "im_cmyk.jpg", "lossless.jpg",
+                             "jfif102_prog_arith.jpg", "im_v5_32a.Bmp", "ffmpeg_565.bmp"}) {
+        fixtures.push_back({std::string("c_") + name,
+                            read_file(std::string(ZARVEL_SAMPLES_DIR) + "/current/" + name)});
     }
     std::sort(fixtures.begin(), fixtures.end(),
               [](const FIXTURE& a, const FIXTURE& b) { return a.name < b.name; });
@@ -63,6 +119,7 @@ std::vector<FIXTURE> sample_fixtures() {
 std::vector<FIXTURE> all_fixtures() {
     std::vector<FIXTURE> fixtures = builder_fixtures();
     for (auto& sample : sample_fixtures()) fixtures.push_back(std::move(sample));
+    for (auto& hostile : hostile_fixtures()) fixtures.push_back(std::move(hostile));
     return fixtures;
 }
 
@@ -74,13 +131,24 @@ std::string extension_of(const std::string& name) {
     return name.substr(name.rfind('.'));
 }
 
+// The extension in lower case, with the other JPEG extensions as ".jpg".
+std::string format_extension(const std::string& name) {
+    std::string extension = extension_of(name);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".jpeg" || extension == ".jpe" || extension == ".jfif") return ".jpg";
+    return extension;
+}
+
 // Where the header fields of the other formats end: the places a reader is
 // most likely to run off the end of a cut file.
 std::vector<std::size_t> header_boundaries(const FIXTURE& fixture) {
-    const std::string extension = extension_of(fixture.name);
+    const std::string extension = format_extension(fixture.name);
     const std::string& bytes = fixture.bytes;
     std::vector<std::size_t> offsets;
-    if (extension == ".bmp") offsets = {2, 6, 10, 14, 18, 22, 26, 28, 30, 34, 46, 50, 54};
+    if (extension == ".bmp") {
+        offsets = {2,  6,  10, 14, 18, 22, 26,  28,  30,  34,  46,  50,
+                   54, 58, 62, 66, 70, 74, 108, 122, 126, 130, 134, 138};
+    }
     if (extension == ".pcx") offsets = {1, 2, 3, 4, 8, 12, 16, 64, 65, 66, 68, 70, 128};
     if (extension == ".tga") offsets = {1, 2, 3, 5, 7, 8, 12, 16, 17, 18};
     if (extension == ".ras") offsets = {4, 8, 12, 16, 20, 24, 28, 32};

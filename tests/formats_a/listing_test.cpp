@@ -110,6 +110,28 @@ TEST_F(FormatsAListing, JfifLines) {
         {"E.JPG", SOI + app0({}) + frame(0xC0, 8, 0, 64, 1) + EOI,
          "JFIF101  " "-" "        35" "   64 x    0" ", 1 @ 8  " "C~-- " " AS  1/  1" +
              blanks(11) + name12("E.JPG")},
+        // After the thumbnail flag: the coding process (blank baseline, E extended,
+        // P progressive, L lossless), A arithmetic, H hierarchical.
+        {"F.JPG", SOI + app0({.minor = 2}) + frame(0xC2, 8, 48, 64, 1) + EOI,
+         "JFIF1X   " "-P  " "     35" "   64 x   48" ", 1 @ 8  " "C~1  " " AS  1/  1" +
+             blanks(11) + name12("F.JPG")},
+        {"G.JPG", SOI + app0({}) + frame(0xC9, 12, 48, 64, 1) + EOI,
+         "JFIF101  " "-EA " "     35" "   64 x   48" ", 1 @12  " "C~0  " " AS  1/  1" +
+             blanks(11) + name12("G.JPG")},
+        {"H.JPG", SOI + app0({}) + frame(0xCF, 16, 48, 64, 1) + EOI,
+         "JFIF101  " "-LAH" "     35" "   64 x   48" ", 1 @16  " "C~0  " " AS  1/  1" +
+             blanks(11) + name12("H.JPG")},
+        // Other kinds name no density: the compression figure ends the tail.
+        {"I.JPG", SOI + segment(0xE1, std::string("Exif\0\0II", 8)) + frame(0xC1, 8, 48, 64, 3) + EOI,
+         "EXIF     " "-E  " "     35" "   64 x   48" ", 3 @ 8  " "C~0  " +
+             blanks(21) + name12("I.JPG")},
+        {"J.JPG", SOI + segment(0xEE, std::string("Adobe\0\x64\0\0\0\0\x02", 12)) +
+                      frame(0xC0, 8, 48, 64, 4) + EOI,
+         "ADOBE    " "-   " "     42" "   64 x   48" ", 4 @ 8  " "C~0  " +
+             blanks(21) + name12("J.JPG")},
+        {"K.JPG", SOI + frame(0xC3, 8, 48, 64, 3) + EOI,
+         "JPEG_PLN " "-L  " "     23" "   64 x   48" ", 3 @ 8  " "C~0  " +
+             blanks(21) + name12("K.JPG")},
     });
 }
 
@@ -121,14 +143,14 @@ TEST_F(FormatsAListing, JfifFailuresAreReportedForTheFile) {
         std::string err;
     };
     const CASE cases[] = {
-        // Version 1.02 stops identification with an error.
-        {"NEW.JPG", SOI + app0({.minor = 2}) + frame(0xC0, 8, 8, 8, 1) + EOI, {},
-         "\nERROR: File is not a JFIF format file. File NEW.JPG\n"},
-        // Recognised from its APP0, but only a baseline frame is read.
-        {"PROG.JPG", SOI + app0({}) + frame(0xC2, 8, 8, 8, 3) + SCAN_DATA + EOI, {},
-         "\nWARNING: End of file. File PROG.JPG\n"},
-        // An application segment that is not JFIF: not a JFIF file at all.
-        {"EXIF.JPG", SOI + segment(0xE1, "Exif") + frame(0xC0, 8, 8, 8, 3) + EOI, {"-v"},
+        // Recognised from its APP0, but the scan comes before any frame.
+        {"SCAN.JPG", SOI + app0({}) + SCAN_DATA + frame(0xC0, 8, 8, 8, 3) + EOI, {},
+         "\nERROR: No JPEG frame header before the image data. File SCAN.JPG\n"},
+        // Recognised from its APP1, but the file ends before the frame.
+        {"CUT.JPG", SOI + segment(0xE1, std::string("Exif\0\0MM", 8)), {},
+         "\nWARNING: End of file. File CUT.JPG\n"},
+        // No application segment that names a JPEG kind, and no frame: not a JPEG.
+        {"EXIF.JPG", SOI + segment(0xE1, "Exif") + EOI, {"-v"},
          "ERROR: file EXIF.JPG is of unknown format\n"},
         {"AVI.JPG", SOI + segment(0xE0, std::string("AVI1\0\x01\x02zzzzzzz", 14)) + EOI, {"-v"},
          "ERROR: file AVI.JPG is of unknown format\n"},
@@ -269,14 +291,25 @@ TEST_F(FormatsAListing, TypeFilterAndSearchKnowTheseFormats) {
 
 // clang-format on
 
-TEST_F(FormatsAListing, JfifVersionErrorEndsIdentification) {
-    // A Sun raster whose bytes after the header also hold a JPEG start: JFIF is
-    // asked first, and its refusal of version 1.02 keeps Sun raster from being asked.
+TEST_F(FormatsAListing, JpegIsASecondNameOfTheFamily) {
+    // ZARLS.CFG may name the family JPEG; -t and -s take that name too.
+    dir.write("ZARLS.CFG", "JPEG dat Jpeg\n");
+    dir.write("A.DAT", SOI + app0({}) + frame(0xC2, 8, 48, 64, 1) + EOI);
+    dir.write("B.jpeg", SOI + frame(0xC0, 8, 48, 64, 1) + EOI);
+    EXPECT_EQ(zarls({"-f", "-tJPEG", "A.DAT", "B.jpeg"}).out, "A.DAT\nB.jpeg\n");
+    EXPECT_EQ(zarls({"-f", "-sJPEG+W=64", "A.DAT", "B.jpeg"}).out, "A.DAT\nB.jpeg\n");
+    EXPECT_EQ(zarls({"-f", "-sJPEG_PLN", "A.DAT", "B.jpeg"}).out, "B.jpeg\n");
+}
+
+TEST_F(FormatsAListing, JpegIsAskedBeforeSunRaster) {
+    // A Sun raster whose bytes after the header also hold a JPEG start with a
+    // JFIF APP0: JPEG is asked first and takes it; one with only an empty APP0
+    // goes on to Sun raster.
     dir.write("ZARLS.CFG", "JFIF RAS\nSUNRAS RAS\n");
     dir.write("NEW.RAS", sr({}) + SOI + app0({.minor = 2}));
     dir.write("OLD.RAS", sr({}) + SOI + segment(0xE0, "JFIF"));
     const RUN_RESULT result = zarls({"NEW.RAS", "OLD.RAS"});
-    EXPECT_EQ(result.err, "\nERROR: File is not a JFIF format file. File NEW.RAS\n");
+    EXPECT_EQ(result.err, "\nWARNING: End of file. File NEW.RAS\n");
     EXPECT_EQ(result.out,
               "SUNRAS   S-       42  640 x  480 @ 256   " + blanks(26) + name12("OLD.RAS"));
 }

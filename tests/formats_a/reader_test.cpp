@@ -53,7 +53,7 @@ std::vector<IDENTIFY_CASE> identify_cases() {
         {"img bytes 1 0 are not img", &img_row, "A.IMG", std::string("\x01\x00\x00", 3), img_ext, 0,
          0},
         {"img one-byte file", &img_row, "A.IMG", std::string(1, '\0'), img_ext, 0, 0},
-        {"img extension longer than 3", &img_row, "A.IMGX", img({}), {"IMGX", nullptr}, 0, 0},
+        {"img extension of any length", &img_row, "A.IMGX", img({}), {"imgx", nullptr}, 0, IMG_1},
         {"img name without a dot", &img_row, "IMG", img({}), img_ext, 0, 0},
         {"img unreadable file stops", &img_row, "MISSING.IMG", std::nullopt, img_ext,
          IMG_ACCESS_ERROR, 0},
@@ -61,10 +61,28 @@ std::vector<IDENTIFY_CASE> identify_cases() {
 
         {"jfif 1.01", &jfif_row, "A.JPG", jfif101, jpg_ext, 0, JFIF101},
         {"jfif 1.00", &jfif_row, "A.jpg", SOI + app0({.minor = 0}), jpg_ext, 0, JFIF101},
-        {"jfif 1.02 is refused", &jfif_row, "A.JPG", SOI + app0({.minor = 2}), jpg_ext,
-         JFIF_NOT_JFIF, 0},
-        {"jfif 2.01 is refused", &jfif_row, "A.JPG", SOI + app0({.major = 2}), jpg_ext,
-         JFIF_NOT_JFIF, 0},
+        {"jfif 1.02", &jfif_row, "A.JPG", SOI + app0({.minor = 2}), jpg_ext, 0, JFIF1X},
+        {"jfif 1.02 of any extension case", &jfif_row, "A.Jpg",
+         jfif101.substr(0, 2) + app0({.minor = 2}) + frame(0xC2, 8, 8, 16, 3), jpg_ext, 0, JFIF1X},
+        {"jfif 2.01 without a frame is no jpeg", &jfif_row, "A.JPG", SOI + app0({.major = 2}),
+         jpg_ext, 0, 0},
+        {"jfif 2.01 with a frame is plain", &jfif_row, "A.JPG",
+         SOI + app0({.major = 2}) + frame(0xC0, 8, 8, 16, 3), jpg_ext, 0, JPEG_PLN},
+        {"exif first", &jfif_row, "A.JPG",
+         SOI + segment(0xE1, std::string("Exif\0\0MM", 8)) + frame(0xC1, 12, 8, 16, 3), jpg_ext, 0,
+         EXIF},
+        {"exif without a frame", &jfif_row, "A.JPG",
+         SOI + segment(0xE1, std::string("Exif\0\0MM", 8)) + EOI, jpg_ext, 0, EXIF},
+        {"exif then jfif: jfif decides", &jfif_row, "A.JPG",
+         SOI + segment(0xE1, std::string("Exif\0\0MM", 8)) + app0({}) + frame(0xC0, 8, 8, 16, 3),
+         jpg_ext, 0, JFIF101},
+        {"adobe", &jfif_row, "A.JPG",
+         SOI + segment(0xEE, "Adobe\x00\x64\x00\x00\x00\x00\x02") + frame(0xC2, 8, 8, 16, 4),
+         jpg_ext, 0, ADOBE},
+        {"no application segment", &jfif_row, "A.JPG", SOI + frame(0xCF, 16, 8, 16, 1), jpg_ext, 0,
+         JPEG_PLN},
+        {"scan before any frame is no jpeg", &jfif_row, "A.JPG", SOI + SCAN_DATA + EOI, jpg_ext, 0,
+         0},
         {"jpeg with only an APP1", &jfif_row, "A.JPG", SOI + segment(0xE1, "Exif") + EOI, jpg_ext,
          0, 0},
         {"no start of image", &jfif_row, "A.JPG", app0({}), jpg_ext, 0, 0},
@@ -87,7 +105,7 @@ std::vector<IDENTIFY_CASE> identify_cases() {
         {"three bytes are not sun raster", &sr_row, "PICTURE", sr({}).substr(0, 3), {}, 0, 0},
         {"other magic", &sr_row, "PICTURE", "\x59\xA6\x6A\x96", {}, 0, 0},
         {"exact extension matches", &sr_row, "A.RAS", sr({}), ras_ext, 0, SUNRAS},
-        {"lower-case name is not opened", &sr_row, "missing.ras", std::nullopt, ras_ext, 0, 0},
+        {"unlisted name is not opened", &sr_row, "missing.rast", std::nullopt, ras_ext, 0, 0},
         {"listed name that cannot be opened", &sr_row, "MISSING.RAS", std::nullopt, ras_ext,
          SR_ACCESS_ERROR, 0},
 
@@ -100,7 +118,7 @@ std::vector<IDENTIFY_CASE> identify_cases() {
         {"targa type 12 unknown", &tga_row, "A.TGA", tga_type(12), tga_ext, 0, 0},
         {"targa type 255 unknown", &tga_row, "A.TGA", tga_type(255), tga_ext, 0, 0},
         {"targa three bytes", &tga_row, "A.TGA", tga_type(2).substr(0, 3), tga_ext, 0, 0},
-        {"targa extension case differs", &tga_row, "A.tga", tga_type(2), tga_ext, 0, 0},
+        {"targa extension in another case", &tga_row, "A.Tga", tga_type(2), tga_ext, 0, TARGA},
         {"targa listed name missing", &tga_row, "MISSING.TGA", std::nullopt, tga_ext,
          TGA_ACCESS_ERROR, 0},
     };
@@ -173,10 +191,11 @@ TEST_F(FormatsA, ReadersStopAtShortHeadersAndSeekToTheData) {
          tga({.map_type = 1, .type = 1, .map_length = 65535, .map_entry_size = 24}), 0,
          18 + (65535 * 24 % 65536) / 8},
         {"targa 17-byte header", &tga_row, TARGA, tga({}).substr(0, 17), TGA_EARLY_EOF, -1},
-        {"jfif without a baseline frame", &jfif_row, JFIF101,
-         SOI + app0({}) + frame(0xC2, 8, 8, 16, 3) + SCAN_DATA + EOI, FB_EOF, -1},
-        {"jfif APP0 of another version", &jfif_row, JFIF101, SOI + app0({.minor = 2}),
-         JFIF_NOT_JFIF, -1},
+        {"jfif without a frame before the scan", &jfif_row, JFIF101,
+         SOI + app0({}) + SCAN_DATA + frame(0xC0, 8, 8, 16, 3) + EOI, JFIF_NO_FRAME, -1},
+        {"jfif ending before its frame", &jfif_row, JFIF101, SOI + app0({.minor = 2}), FB_EOF, -1},
+        {"jfif ending inside its frame", &jfif_row, JFIF101,
+         SOI + app0({}) + frame(0xC0, 8, 8, 16, 3).substr(0, 7), FB_EOF, -1},
     };
     for (const READ_CASE& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,6 +234,28 @@ TEST_F(FormatsA, JfifFindsTheBaselineFrameAmongOtherSegments) {
         EXPECT_EQ(h, 480u);
         EXPECT_EQ(w, 640u);
         EXPECT_EQ(c, 1u << 24);
+    }
+}
+
+// Every start-of-frame marker gives the frame; DHT, JPG and DAC (C4, C8, CC)
+// share the range and are segments to skip.
+TEST_F(FormatsA, JpegEveryFrameType) {
+    for (int code = 0xC0; code <= 0xCF; ++code) {
+        SCOPED_TRACE(code);
+        const bool is_frame = code != 0xC4 && code != 0xC8 && code != 0xCC;
+        const std::string other = segment(code, std::string(14, '\x01'));
+        const std::string bytes = SOI + app0({}) +
+                                  (is_frame ? frame(code, 12, 1000, 3000, 4) : other) +
+                                  frame(0xC0, 8, 480, 640, 3);
+        const std::string path = dir.write("F.JPG", bytes);
+        STATUS status = 1;
+        auto record = read_record(jfif_row, JFIF101, path, &status);
+        ASSERT_EQ(status, 0u);
+        std::uint32_t h = 0, w = 0, c = 0;
+        ASSERT_TRUE(record->search_values(&h, &w, &c));
+        EXPECT_EQ(h, is_frame ? 1000u : 480u);
+        EXPECT_EQ(w, is_frame ? 3000u : 640u);
+        EXPECT_EQ(c, is_frame ? 0xFFFFFFFFu : 1u << 24);
     }
 }
 
@@ -335,10 +376,10 @@ TEST_F(FormatsA, JfifWalkEndsOnDamagedFiles) {
         const char* const extensions[] = {"JPG", nullptr};
         FORMAT_ID id = 0;
         const STATUS identified = jfif_identify(path.c_str(), &id, extensions);
-        EXPECT_TRUE(identified == 0 || identified == JFIF_NOT_JFIF) << identified;
+        EXPECT_EQ(identified, 0u);
         STATUS status = 1;
         read_record(jfif_row, JFIF101, path, &status);
-        EXPECT_TRUE(status == 0 || status == FB_EOF || status == JFIF_NOT_JFIF) << status;
+        EXPECT_TRUE(status == 0 || status == FB_EOF || status == JFIF_NO_FRAME) << status;
     }
 }
 

@@ -1,6 +1,8 @@
 // Recipes for PBM/PGM/PPM, XBM, BMP and PCX files, as byte strings.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +45,10 @@ struct BMP {
     unsigned units = 0;
     unsigned rendering = 0;
     std::uint32_t color_encoding = 0;
+    // Windows layout after the first 40 bytes: red, green, blue and alpha
+    // masks, then the colour space tag and zeros, instead of the OS/2 fields.
+    std::optional<std::array<std::uint32_t, 4>> masks = std::nullopt;
+    std::uint32_t color_space = 0;
     std::optional<std::uint32_t> file_size = std::nullopt;  // nullopt: the real length
     std::size_t length = 1000;                              // the whole file
 };
@@ -63,14 +69,20 @@ inline std::string bmp(const BMP& h) {
                                 std::uint32_t(h.y_resolution), h.colors_used, h.colors_important}) {
             put_le32(info, v);
         }
-        put_le16(info, h.units);
-        put_le16(info, 0);  // reserved
-        put_le16(info, 0);  // recording
-        put_le16(info, h.rendering);
-        put_le32(info, 0);  // size 1
-        put_le32(info, 0);  // size 2
-        put_le32(info, h.color_encoding);
-        put_le32(info, 0);  // identifier
+        if (h.masks) {
+            for (std::uint32_t mask : *h.masks) put_le32(info, mask);
+            put_le32(info, h.color_space);
+            while (info.size() < std::max<std::size_t>(h.header_size, 64)) info += '\0';
+        } else {
+            put_le16(info, h.units);
+            put_le16(info, 0);  // reserved
+            put_le16(info, 0);  // recording
+            put_le16(info, h.rendering);
+            put_le32(info, 0);  // size 1
+            put_le32(info, 0);  // size 2
+            put_le32(info, h.color_encoding);
+            put_le32(info, 0);  // identifier
+        }
     }
     std::string out = "BM";
     put_le32(out, h.file_size.value_or(static_cast<std::uint32_t>(h.length)));

@@ -38,7 +38,7 @@ TEST(LargeFiguresB, BmpFigures) {
          bmp({.width = 65535, .height = 65535, .bits = 32, .compression = 3,
               .image_size = 2000000000, .file_size = 2000000000, .length = 100}),
          2000000000,
-         "WIN3BMP  " "--   " "2000000000 " "65535 x 65535" " @ 0     " "C~11  " + name_column(7, "B.BMP")},
+         "WIN3BMP  " "-B   " "2000000000 " "65535 x 65535" ", 32 bit " "C~11  " + name_column(7, "B.BMP")},
     });
 }
 

@@ -150,7 +150,14 @@ TEST_F(ListingB, WindowsThreeBmpLines) {
         {"I.BMP", bmp({.bits = 24, .colors_used = 5}),
          "WIN3BMP  " "--   " "  1000 " " 640 x  480" ", 24 bit " + name_column(1, "I.BMP")},
         {"J.BMP", bmp({.bits = 32}),
-         "WIN3BMP  " "--   " "  1000 " " 640 x  480" " @ 0     " + name_column(1, "J.BMP")},
+         "WIN3BMP  " "--   " "  1000 " " 640 x  480" ", 32 bit " + name_column(1, "J.BMP")},
+        // Top-down (negative height), and bit fields with an alpha mask.
+        {"J2.BMP", bmp({.height = 0xFFFFFF00}),
+         "WIN3BMP  " "--T  " "  1000 " " 640 x  256" " @ 256   " + name_column(1, "J2.BMP")},
+        {"J3.BMP", bmp({.bits = 32, .compression = 6, .image_size = 1228800,
+                        .masks = {{0xFF0000, 0xFF00, 0xFF, 0xFF000000}}}),
+         "WIN3BMP  " "-B A " "  1000 " " 640 x  480" ", 32 bit " "C~100 " +
+             name_column(7, "J3.BMP")},
         {"K.BMP", bmp({.colors_used = 100000}),
          "WIN3BMP  " "--   " "  1000 " " 640 x  480" " @ 100000 " + name_column(4, "K.BMP")},
         {"L.BMP", bmp({.colors_used = 131072}),
@@ -179,8 +186,28 @@ TEST_F(ListingB, OtherBmpKindsAndRefusals) {
          "OS2BMP11 " "E    " "  1000 " " 640 x  480" " @ 256   " + name_column(1, "E.BMP")},
         {"F.BMP", win2_bmp(1, 32, 16, 1, 4),
          "WIN2BMP  " "D    " "  1000 " "  32 x   16" " @ 16    " + name_column(1, "F.BMP")},
-        {"G.BMP", bmp({.header_size = 108}), "", "ERROR: file G.BMP is of unknown format\n"},
-        {"H.BMP", bmp({.header_size = 124}), "", "ERROR: file H.BMP is of unknown format\n"},
+        // The later Windows headers: flags E, compression, T top-down, A alpha
+        // mask (with bit fields), P a linked or embedded colour profile.
+        {"G.BMP", bmp({.header_size = 108, .masks = {{0, 0, 0, 0}}}),
+         "WINBMPV4 " "-----" "  1000 " " 640 x  480" " @ 256   " + name_column(1, "G.BMP")},
+        {"H.BMP",
+         bmp({.header_size = 124, .height = 0xFFFFFFF0, .bits = 32, .compression = 3,
+              .image_size = 40960, .x_resolution = 2835, .y_resolution = 2835,
+              .masks = {{0xFF0000, 0xFF00, 0xFF, 0xFF000000}}, .color_space = 0x4D424544,
+              .file_size = 999}),
+         "WINBMPV5 " "EBTAP" "  1000 " " 640 x   16" ", 32 bit " "C~100 " "X2835,Y2835 " +
+             name_column(17, "H.BMP")},
+        {"H2.BMP", bmp({.header_size = 52, .bits = 16, .compression = 3,
+                        .masks = {{0xF800, 0x7E0, 0x1F, 0}}}),
+         "WINBMPV2 " "-B---" "  1000 " " 640 x  480" " @ 65536 " + name_column(1, "H2.BMP")},
+        {"H3.BMP", bmp({.header_size = 56, .bits = 4, .compression = 2, .image_size = 300,
+                        .colors_important = 3, .masks = {{0, 0, 0, 0}}}),
+         "WINBMPV3 " "-4---" "  1000 " " 640 x  480" " @ 16    " "C~0   " "I-  3 " +
+             name_column(13, "H3.BMP")},
+        {"H4.BMP", bmp({.header_size = 124, .width = 0xFFFFFFFF, .height = 0x80000000,
+                        .bits = 32, .masks = {{0, 0, 0, 0}}, .color_space = 0x73524742}),
+         "WINBMPV5 " "--T--" "  1000 " "4294967295 x 2147483648" ", 32 bit " +
+             name_column(1, "H4.BMP")},
         {"I.BMP", bmp({.header_size = 16}), "", "ERROR: file I.BMP is of unknown format\n"},
         // Identification reads the header size; the reader needs 26 bytes.
         {"J.BMP", bmp({.length = 20}), "", "\nERROR: File is not a BMP format file. File J.BMP\n"},

@@ -3,6 +3,7 @@
 // each line parses and that its figures are the text report's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "gif_fixtures.h"
@@ -14,10 +15,16 @@ TEST(JsonMatchesText, SamplesAndFixtures) {
     TEMP_DIR corpus;
     for (const GIF_FIXTURE& fixture : gif_builder_fixtures())
         corpus.write(fixture.name, fixture.bytes);
-    for (const auto& entry : std::filesystem::directory_iterator(ZARVEL_SAMPLES_DIR)) {
+    // Samples in sub-folders join the corpus under their folder's name.
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(ZARVEL_SAMPLES_DIR)) {
+        if (!entry.is_regular_file()) continue;
         const std::string extension = entry.path().extension().string();
         if (extension == ".md" || extension == ".txt" || extension == ".sh") continue;
-        std::filesystem::copy_file(entry.path(), corpus.file(entry.path().filename().string()));
+        std::string name =
+            std::filesystem::relative(entry.path(), ZARVEL_SAMPLES_DIR).generic_string();
+        std::replace(name.begin(), name.end(), '/', '_');
+        std::filesystem::copy_file(entry.path(), corpus.file(name));
     }
     RUN_OPTIONS options;
     options.timeout_seconds = 280;

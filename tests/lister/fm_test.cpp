@@ -71,27 +71,31 @@ TEST(FmTableTest, TypeNamesAndMessages) {
     EXPECT_EQ(fm_message(0x00010005), nullptr) << "another module's code";
     EXPECT_EQ(fm_message(0x00070004), nullptr);
 
-    EXPECT_EQ(fm_find_name("win3bmp"), &format_name_table[22]);
+    EXPECT_STREQ(fm_find_name("win3bmp")->name, "WIN3BMP");
+    EXPECT_STREQ(fm_type_name(WINBMPV5), "WINBMPV5");
+    EXPECT_STREQ(fm_type_name(JPEG_PLN), "JPEG_PLN");
+    // JPEG is a second name of the whole JFIF family.
+    EXPECT_EQ(fm_find_name("jpeg")->mask, 0xFFFF0000u);
+    EXPECT_EQ(fm_find_name("jpeg")->value, 0x00030000u);
+    EXPECT_STREQ(fm_type_name(0x00030000), "JFIF");
     EXPECT_EQ(fm_find_name("TGA"), nullptr);
     EXPECT_EQ(fm_find_name(""), nullptr) << "the end entry is no name";
 }
 
-TEST(FmExtensionTest, ShortAndExactTests) {
+TEST(FmExtensionTest, AnyLengthAnyCase) {
     const char* const list[] = {"GIF", "jpeg", "Ras", nullptr};
-    struct CASE {
+    const struct {
         const char* name;
-        bool short_match, exact_match;
+        bool match;
+    } cases[] = {
+        {"a.gif", true},  {"a.GIF", true},    {"dir.gif/a", false},  // the text after the last dot
+        {"noext", false}, {"a.jpeg", true},   {"a.JPEG", true},
+        {"a.Jpeg", true}, {"a.RAS", true},    {"a.", false},
+        {"a.jpe", false}, {"a.jpegx", false}, {"a.gif.x", false},
     };
-    const CASE cases[] = {
-        {"a.gif", true, false},      {"a.GIF", true, true},
-        {"dir.gif/a", false, false},                           // the text after the last dot
-        {"noext", false, false},     {"a.jpeg", false, true},  // short test: at most 3 characters
-        {"a.JPEG", false, false},    {"a.RAS", true, false},
-        {"a.Ras", true, true},       {"a.", false, false},
-    };
-    for (const CASE& c : cases) {
-        EXPECT_EQ(fm_extension_short_match(c.name, list), c.short_match) << c.name;
-        EXPECT_EQ(fm_extension_exact_match(c.name, list), c.exact_match) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(fm_extension_short_match(c.name, list), c.match) << c.name;
+        EXPECT_EQ(fm_extension_exact_match(c.name, list), c.match) << c.name;
     }
     EXPECT_FALSE(fm_extension_exact_match("a.gif", nullptr));
 }

@@ -50,19 +50,22 @@ TEST(ZarlsConfigTest, SyntaxAndWarnings) {
          "WARNING: Unrecognized format id TGA in configuration file.\n", "a.dat\n"},
         {"unknown type alone skips the whole next line", "XYZ\nGIF gif\nGIF dat\n",
          "WARNING: Unrecognized format id XYZ in configuration file.\n", "a.dat\n"},
-        {"an extension too long for GIF is kept but never matches", "GIF gifs,dat\n",
-         "WARNING: Extension gifs for type GIF too long\n", "a.dat\n"},
+        {"extensions of any length match in any case", "GIF gifs,DAT\n", "", "a.dat\na.gifs\n"},
         {"null extension", std::string("GIF \0 dat\n", 10),
          "WARNING: Skipping null extension for type GIF\n", "a.dat\n"},
-        {"a token of 80 or more characters is read whole", "GIF " + long_ext + " dat\n",
-         "WARNING: Extension " + long_ext + " for type GIF too long\n", "a.dat\n"},
+        {"a token of 80 or more characters is read whole", "GIF " + long_ext + " dat\n", "",
+         "a.dat\na." + long_ext + "\n"},
         {"entries for sub-format names are accepted and unused", "GIF87A gif\nGIF dat\n", "",
          "a.dat\n"},
     };
     for (const CONFIG_CASE& c : cases) {
         LISTER_RUN lister(c.config);
         const std::string gif = gif_bytes("87a", 8, 8, 0x80, 0);
-        for (const char* name : {"a.gif", "a.dat", "a.img", "a.IMG"}) lister.write(name, gif);
+        for (const std::string& name :
+             {std::string("a.gif"), std::string("a.dat"), std::string("a.img"),
+              std::string("a.IMG"), std::string("a.gifs"), "a." + long_ext}) {
+            lister.write(name, gif);
+        }
         const RUN_RESULT result = lister.run({});
         EXPECT_EQ(result.err, c.err) << c.what;
         EXPECT_EQ(listed_names(result.out), c.listed) << c.what;

@@ -14,10 +14,12 @@ const std::string usage_start = "\nZARLS Zarvel list program 1.1";
 const std::string usage_names =
     "                   recognized (case insensitive) are:\n"
     "                   GIF, GIF87A, GIF89A, IMG, IMG_1, JFIF, \n"
-    "                   JFIF101, SUNRAS, TARGA, PBM, PBM_NORM, PBM_RAW, \n"
-    "                   PGM, PGM_NORM, PGM_RAW, PPM, PPM_NORM, PPM_RAW, \n"
-    "                   XBM, BMP, WIN2BMP, OS2BMP11, WIN3BMP, OS2BMP20, \n"
-    "                   PCX, PCX_25, PCX_28, PCX_28P, PCX_30\n"
+    "                   JFIF101, JPEG, JFIF1X, EXIF, ADOBE, JPEG_PLN, \n"
+    "                   SUNRAS, TARGA, PBM, PBM_NORM, PBM_RAW, PGM, \n"
+    "                   PGM_NORM, PGM_RAW, PPM, PPM_NORM, PPM_RAW, XBM, \n"
+    "                   BMP, WIN2BMP, OS2BMP11, WIN3BMP, OS2BMP20, WINBMPV2, \n"
+    "                   WINBMPV3, WINBMPV4, WINBMPV5, PCX, PCX_25, PCX_28, \n"
+    "                   PCX_28P, PCX_30\n"
     "     -v           VERBOSE:";
 
 // ", Mmm dd yyyy hh:mm:ss": the compile date with a two-digit day, and the time.

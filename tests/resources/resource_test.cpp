@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -213,6 +214,42 @@ TEST(SparseGigabyte, DISABLED_EveryProgramReadsItInBoundedMemory) {
                 scan.peak_rss_kb, scan.seconds);
     EXPECT_EQ(directory_names(dir.path()),
               (std::vector<std::string>{"header_then_hole.gif", "hole.gif"}));
+}
+
+// BMP and JPEG headers that claim the largest sizes (and JPEG segments that
+// claim more bytes than the file holds): zarls lists them from their headers in
+// the few megabytes it always uses, allocating nothing by what they claim.
+TEST(ListerHeaders, HugeClaimsAreReadInSmallMemory) {
+    auto le32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
+                           static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+    };
+    std::string v5 = "BM" + le32(0xFFFFFFFF) + le32(0) + le32(0xFFFFFFFF) + le32(124) +
+                     le32(0x7FFFFFFF) + le32(0x80000001) + std::string("\xFF\xFF\x20\x00", 4);
+    while (v5.size() < 138) v5 += '\xFF';
+    const std::string frame = std::string("\xFF\xC2\x00\x11\x10\xFF\xFF\xFF\xFF\x03", 10) +
+                              std::string("\x01\x11\x00\x02\x11\x00\x03\x11\x00", 9);
+    const std::string jpeg = std::string(
+                                 "\xFF\xD8\xFF\xE1\xFF\xFF"
+                                 "Exif\0\0",
+                                 12) +
+                             std::string(65527, 'x') + frame +
+                             std::string("\xFF\xE2\xFF\xFF\xFF\xFF", 6);
+    TEMP_DIR dir;
+    write_bytes(dir.file("ZARLS.CFG"), "BMP bmp\nJFIF jpg\n");
+    write_bytes(dir.file("huge.bmp"), v5);
+    write_bytes(dir.file("huge.jpg"), jpeg);
+    SPAWN_OPTIONS options;
+    options.cwd = dir.path();
+    options.measure_rss = true;
+    const SPAWN_RESULT result = spawn_program(program_path("zarls"), {"-w"}, options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("WINBMPV5 E?T--   138 2147483647 x 2147483647, 224 bit"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("EXIF     -P    65564 65535 x 65535, 3 @16"), std::string::npos)
+        << result.out;
+    EXPECT_LT(result.peak_rss_kb, 16 * 1024);
 }
 
 }  // namespace
