@@ -183,10 +183,6 @@ STATUS read_config(std::FILE* file, const char* config_name) {
                 c = in.get();
             }
             extension = as_c_text(extension);
-            if (extension.size() > 3) {
-                std::fprintf(stderr, "WARNING: Extension %s for type %s too long\n",
-                             extension.c_str(), record.name);
-            }
             if (extension.empty()) {
                 std::fprintf(stderr, "WARNING: Skipping null extension for type %s\n", record.name);
             } else {

@@ -130,17 +130,23 @@ std::uint32_t png_color_samples(std::uint8_t color_type) {
 STATUS png_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
     *id = 0;
     if (extensions == nullptr || !fm_extension_exact_match(name, extensions)) return 0;
+    std::FILE* stream = std::fopen(name, "rb");
+    if (stream == nullptr) return PNG_ACCESS_ERROR;
     std::array<std::uint8_t, png_signature.size()> signature{};
-    switch (probe_file_start(name, signature)) {
-        case PROBE_RESULT::OK:
-            break;
-        case PROBE_RESULT::SHORT:
-            return 0;
-        default:
-            return PNG_ACCESS_ERROR;
+    const std::size_t got = std::fread(signature.data(), 1, signature.size(), stream);
+    STATUS status = 0;
+    if (got < signature.size()) {
+        if (std::ferror(stream)) status = PNG_ACCESS_ERROR;
+    } else if (signature == png_signature) {
+        // The animation control chunk tells APNG apart, so that the front
+        // end's type filter, which sees only this identifier, can select it.
+        // A header that does not read is reported by the reader later.
+        // See decisions: APNG at identification.
+        PNG_HEADER header{};
+        *id = png_read_header(stream, &header) == 0 ? header.id : PNG_STD;
     }
-    if (signature == png_signature) *id = PNG_STD;
-    return 0;
+    if (std::fclose(stream) != 0 && status == 0 && *id != 0) status = PNG_ACCESS_ERROR;
+    return status;
 }
 
 STATUS png_read_header(std::FILE* stream, PNG_HEADER* header) {

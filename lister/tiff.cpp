@@ -9,7 +9,7 @@
 #include "lister/fm.h"
 #include "lister/format_util.h"
 
-const MODULE_BANNER tiff_banner = ZARVEL_BANNER("TIFF (Tagged Image File Format) module 1.0");
+const MODULE_BANNER tiff_banner = ZARVEL_BANNER("TIFF (Tagged Image File) format module 1.0");
 
 namespace {
 
@@ -157,40 +157,69 @@ STATUS read_first_directory(std::FILE* stream, const TIFF_ORDER& order, std::uin
     return 0;
 }
 
-// Counts the directories after the first. The walk stops at a loop (found
-// with Brent's method: no table of offsets, however long the chain), at an
-// offset outside the file, at a directory cut short and at the chain limit.
-void count_images(std::FILE* stream, const TIFF_ORDER& order, std::uint32_t first,
-                  std::uint32_t next, std::uint32_t file_size, TIFF_INFO* info) {
-    std::uint32_t saved = first;
-    std::uint32_t power = 1, steps = 0;
-    while (next != 0) {
-        if (next == saved || next < header_size || next >= file_size ||
-            info->images >= chain_limit) {
-            info->chain_broken = true;
-            return;
-        }
-        std::array<std::uint8_t, 2> count_bytes{};
-        std::array<std::uint8_t, 4> next_bytes{};
-        if (read_at(stream, next, count_bytes) != 0) {
-            info->chain_broken = true;
-            return;
-        }
-        const std::uint64_t field =
-            std::uint64_t{next} + 2 + std::uint64_t{entry_size} * order.u16(count_bytes.data());
-        if (field + 4 > file_size ||
-            read_at(stream, static_cast<std::uint32_t>(field), next_bytes) != 0) {
-            info->chain_broken = true;
-            return;
-        }
-        ++info->images;
-        if (++steps == power) {
-            saved = next;
-            power *= 2;
-            steps = 0;
-        }
-        next = order.u32(next_bytes.data());
+// The next-directory field of the directory at offset; nullopt when the
+// directory lies outside the file or is cut short.
+std::optional<std::uint32_t> next_directory(std::FILE* stream, const TIFF_ORDER& order,
+                                            std::uint32_t offset, std::uint32_t file_size) {
+    if (offset < header_size || offset >= file_size) return std::nullopt;
+    std::array<std::uint8_t, 2> count_bytes{};
+    if (read_at(stream, offset, count_bytes) != 0) return std::nullopt;
+    const std::uint64_t field =
+        std::uint64_t{offset} + 2 + std::uint64_t{entry_size} * order.u16(count_bytes.data());
+    std::array<std::uint8_t, 4> next_bytes{};
+    if (field + 4 > file_size ||
+        read_at(stream, static_cast<std::uint32_t>(field), next_bytes) != 0) {
+        return std::nullopt;
     }
+    return order.u32(next_bytes.data());
+}
+
+// Counts the directories of the chain. A loop is found with Brent's method,
+// which keeps no table of offsets however long the chain; its length and the
+// directories before it give the count of distinct directories. The walk also
+// ends at an offset outside the file, at a directory cut short and at the
+// chain limit; all of these mark the chain as broken. See decisions: TIFF
+// directory chain.
+void count_images(std::FILE* stream, const TIFF_ORDER& order, std::uint32_t first,
+                  std::uint32_t second, std::uint32_t file_size, TIFF_INFO* info) {
+    auto step = [&](std::uint32_t offset) {
+        return next_directory(stream, order, offset, file_size);
+    };
+    std::uint32_t walked = 1;
+    std::uint32_t tortoise = first, hare = second;
+    std::uint32_t power = 1, cycle = 1;
+    info->images = 1;
+    while (hare != 0) {
+        if (hare == tortoise) {
+            // The loop's length is cycle; find how many directories lead into it.
+            std::uint32_t lead = 0;
+            std::optional<std::uint32_t> slow = first, fast = first;
+            for (std::uint32_t i = 0; i < cycle && fast; ++i) fast = step(*fast);
+            while (slow && fast && *slow != *fast && lead < chain_limit) {
+                slow = step(*slow);
+                fast = step(*fast);
+                ++lead;
+            }
+            info->images = lead + cycle;
+            info->chain_broken = true;
+            return;
+        }
+        const std::optional<std::uint32_t> after = step(hare);
+        if (!after || walked >= chain_limit) {
+            info->images = walked;
+            info->chain_broken = true;
+            return;
+        }
+        ++walked;
+        if (power == cycle) {
+            tortoise = hare;
+            power *= 2;
+            cycle = 0;
+        }
+        hare = *after;
+        ++cycle;
+    }
+    info->images = walked;
 }
 
 class TIFF_RECORD final : public FORMAT_RECORD {
@@ -294,7 +323,6 @@ STATUS tiff_read_header(std::FILE* stream, TIFF_INFO* info) {
         status != 0) {
         return status;
     }
-    info->images = 1;
     count_images(stream, *order, first, next, file_size, info);
     return 0;
 }

@@ -17,7 +17,9 @@ const std::string usage_names =
     "                   JFIF101, SUNRAS, TARGA, PBM, PBM_NORM, PBM_RAW, \n"
     "                   PGM, PGM_NORM, PGM_RAW, PPM, PPM_NORM, PPM_RAW, \n"
     "                   XBM, BMP, WIN2BMP, OS2BMP11, WIN3BMP, OS2BMP20, \n"
-    "                   PCX, PCX_25, PCX_28, PCX_28P, PCX_30\n"
+    "                   PCX, PCX_25, PCX_28, PCX_28P, PCX_30, PNG, \n"
+    "                   PNG_STD, APNG, TIFF, TIFF_II, TIFF_MM, WEBP, \n"
+    "                   WEBP_VP8, WEBP_LL, WEBP_EXT\n"
     "     -v           VERBOSE:";
 
 // ", Mmm dd yyyy hh:mm:ss": the compile date with a two-digit day, and the time.
@@ -87,6 +89,9 @@ TEST(ZarlsOptionsTest, VersionListing) {
         "XBM (X Bitmap) format module 1.0",
         "BMP (Windows & OS/2 Bitmap) format module 1.0",
         "PCX format module 1.0",
+        "PNG (Portable Network Graphics) format module 1.0",
+        "TIFF (Tagged Image File) format module 1.0",
+        "WEBP (WebP) format module 1.0",
         "FB File Buffer module 1.2 Read-Only",
     };
     // The listing is printed at once, whatever follows it.

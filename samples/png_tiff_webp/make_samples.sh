@@ -2,7 +2,7 @@
 # Makes the PNG, TIFF and WebP sample pictures of this folder, each variant by at
 # least two independent writers (ImageMagick, netpbm, libpng's and libtiff's
 # tools, optipng, pngcrush, apngasm, ffmpeg, the webp tools), and records what
-# ImageMagick's identify says about each in EXPECTED_PNG_TIFF_WEBP.txt:
+# ImageMagick's identify says about each in EXPECTED.txt:
 # width, height, bits per sample and number of frames. Run it from anywhere; it
 # rewrites these samples in place.
 set -euo pipefail
@@ -127,7 +127,7 @@ note webp_ffmpeg_anim.webp "ffmpeg from an animated GIF (extended, animation)"
 # frames of an animation are counted by ffprobe, since identify reads only the
 # first frame of an APNG.
 {
-    echo "# name width height bits-per-sample frames   (ImageMagick identify; made by make_png_tiff_webp.sh)"
+    echo "# name width height bits-per-sample frames   (ImageMagick identify; made by make_samples.sh)"
     for entry in "${made[@]}"; do
         f=${entry%%:*}
         read -r w h z < <(identify -format '%w %h %z\n' "$f" 2>/dev/null | head -1)
@@ -141,10 +141,10 @@ note webp_ffmpeg_anim.webp "ffmpeg from an animated GIF (extended, animation)"
         esac
         echo "$f $w $h $z $frames"
     done
-} > EXPECTED_PNG_TIFF_WEBP.txt
+} > EXPECTED.txt
 
 {
-    echo "# PNG, TIFF and WebP samples made by make_png_tiff_webp.sh"
+    echo "# PNG, TIFF and WebP samples made by make_samples.sh"
     echo
     for entry in "${made[@]}"; do echo "- $entry"; done
-} > PNG_TIFF_WEBP.md
+} > README.md
