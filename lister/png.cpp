@@ -129,6 +129,7 @@ std::uint32_t png_color_samples(std::uint8_t color_type) {
 
 STATUS png_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
     *id = 0;
+    // See decisions: identification of PNG, TIFF and WebP.
     if (extensions == nullptr || !fm_extension_exact_match(name, extensions)) return 0;
     std::FILE* stream = std::fopen(name, "rb");
     if (stream == nullptr) return PNG_ACCESS_ERROR;
@@ -149,6 +150,7 @@ STATUS png_identify(const char* name, FORMAT_ID* id, const char* const* extensio
     return status;
 }
 
+// See decisions: PNG header rules.
 STATUS png_read_header(std::FILE* stream, PNG_HEADER* header) {
     *header = PNG_HEADER{};
     std::array<std::uint8_t, header_size> bytes{};

@@ -102,6 +102,7 @@ STATUS first_short(std::FILE* stream, const TIFF_ORDER& order, const std::uint8_
 
 // Reads the first directory's entries one by one (no buffer sized by the
 // file's count) and returns the offset of the next directory.
+// See decisions: TIFF first directory.
 STATUS read_first_directory(std::FILE* stream, const TIFF_ORDER& order, std::uint32_t offset,
                             TIFF_INFO* info, std::uint32_t* next) {
     std::array<std::uint8_t, 2> count_bytes{};
@@ -178,8 +179,8 @@ std::optional<std::uint32_t> next_directory(std::FILE* stream, const TIFF_ORDER&
 // which keeps no table of offsets however long the chain; its length and the
 // directories before it give the count of distinct directories. The walk also
 // ends at an offset outside the file, at a directory cut short and at the
-// chain limit; all of these mark the chain as broken. See decisions: TIFF
-// directory chain.
+// chain limit; all of these mark the chain as broken.
+// See decisions: TIFF directory chain.
 void count_images(std::FILE* stream, const TIFF_ORDER& order, std::uint32_t first,
                   std::uint32_t second, std::uint32_t file_size, TIFF_INFO* info) {
     auto step = [&](std::uint32_t offset) {
@@ -278,6 +279,7 @@ std::uint32_t tiff_color_samples(const TIFF_INFO& info) {
 
 STATUS tiff_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
     *id = 0;
+    // See decisions: identification of PNG, TIFF and WebP.
     if (extensions == nullptr || !fm_extension_exact_match(name, extensions)) return 0;
     std::array<std::uint8_t, 4> start{};
     switch (probe_file_start(name, start)) {

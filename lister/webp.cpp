@@ -140,6 +140,7 @@ const FORMAT_ROW webp_row = {"WEBP", false, webp_identify, make_webp_record};
 
 STATUS webp_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
     *id = 0;
+    // See decisions: identification of PNG, TIFF and WebP.
     if (extensions == nullptr || !fm_extension_exact_match(name, extensions)) return 0;
     std::array<std::uint8_t, 16> start{};
     switch (probe_file_start(name, start)) {
@@ -162,6 +163,7 @@ STATUS webp_identify(const char* name, FORMAT_ID* id, const char* const* extensi
     return 0;
 }
 
+// See decisions: WebP kinds.
 STATUS webp_read_header(std::FILE* stream, WEBP_INFO* info) {
     *info = WEBP_INFO{};
     std::array<std::uint8_t, header_size> bytes{};

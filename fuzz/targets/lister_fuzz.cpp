@@ -2,8 +2,9 @@
 // of every format family, with the listing thrown away.
 //
 // Input: one selector byte, then the file.
-//   selector % 12 below 11: that format row alone (identify, read, search
-//   values, search, line); 11: the whole per-file engine, every row asked in
+//   selector % (FORMAT_STEPS + 1) below FORMAT_STEPS: that format row alone
+//   (identify, read, search values, search, line); FORMAT_STEPS: the whole
+//   per-file engine, every row asked in
 //   order under a configuration that gives them all the file's extension.
 //   selector bit 7 widens the listing to 132 columns; in the engine case bit 4
 //   adds verbose, bit 5 front-end mode and bit 6 the search.
