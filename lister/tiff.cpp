@@ -81,22 +81,36 @@ std::optional<std::uint32_t> entry_value(const TIFF_ORDER& order, const std::uin
     }
 }
 
-// The first value of an entry whose values may not fit in the entry itself.
-// Only the bit counts need this; their values are shorts.
-STATUS first_short(std::FILE* stream, const TIFF_ORDER& order, const std::uint8_t* entry,
+// The first value of an entry whose values may not fit in the entry itself
+// (the bit counts of three or more samples): values of more than 4 bytes in
+// all are stored where the entry points.
+STATUS first_value(std::FILE* stream, const TIFF_ORDER& order, const std::uint8_t* entry,
                    std::uint16_t* value) {
-    const std::uint32_t count = order.u32(entry + 4);
+    const std::uint64_t count = order.u32(entry + 4);
     const std::uint16_t type = order.u16(entry + 2);
-    if (type != TYPE_SHORT || count <= 2) {
-        const auto inline_value = entry_value(order, entry);
-        if (inline_value) *value = static_cast<std::uint16_t>(*inline_value);
-        return 0;
+    const std::uint64_t size = type == TYPE_SHORT ? 2 : type == TYPE_LONG ? 4 : 1;
+    std::array<std::uint8_t, 4> bytes{};
+    const std::uint8_t* at = entry + 8;
+    if (count * size > 4) {
+        const std::span<std::uint8_t> first(bytes.data(), static_cast<std::size_t>(size));
+        if (const STATUS status = read_at(stream, order.u32(entry + 8), first); status != 0) {
+            return status;
+        }
+        at = bytes.data();
     }
-    std::array<std::uint8_t, 2> bytes{};
-    if (const STATUS status = read_at(stream, order.u32(entry + 8), bytes); status != 0) {
-        return status;
+    switch (type) {
+        case TYPE_BYTE:
+            *value = at[0];
+            break;
+        case TYPE_SHORT:
+            *value = order.u16(at);
+            break;
+        case TYPE_LONG:
+            *value = static_cast<std::uint16_t>(order.u32(at));
+            break;
+        default:
+            break;
     }
-    *value = order.u16(bytes.data());
     return 0;
 }
 
@@ -154,7 +168,7 @@ STATUS read_first_directory(std::FILE* stream, const TIFF_ORDER& order, std::uin
     if (!has_width || !has_height || info->width == 0 || info->height == 0) return TIFF_BAD_IFD;
     // The bit counts may live elsewhere in the file; they are read last so
     // that the walk over the entries stays sequential.
-    if (bits_deferred) return first_short(stream, order, bits_entry.data(), &info->bits);
+    if (bits_deferred) return first_value(stream, order, bits_entry.data(), &info->bits);
     return 0;
 }
 

@@ -186,6 +186,10 @@ TEST(FormatsCTiff, FirstImageChainAndHostileDirectories) {
          tiff_file(false, {{{{256, 3, 1, 5}, {257, 3, 1, 6}, {258, 3, 3, 70}, {277, 3, 1, 3}}}}) +
              std::string("\x10\0\x10\0\x10\0", 6),
          0, 5, 6, 3, 16, 1},
+        {"bits elsewhere as longs",
+         tiff_file(false, {{{{256, 3, 1, 5}, {257, 3, 1, 6}, {258, 4, 3, 70}, {277, 3, 1, 3}}}}) +
+             std::string("\x0C\0\0\0\x0C\0\0\0\x0C\0\0\0", 12),
+         0, 5, 6, 3, 12, 1},
         {"defaults", tiff_file(false, {{{{256, 3, 1, 7}, {257, 3, 1, 9}}}}), 0, 7, 9, 1, 1, 1},
         {"loop back to the first", tiff_file(false, {{image}, {image, 8}}), 0, 640, 480, 3, 8, 2,
          true},
