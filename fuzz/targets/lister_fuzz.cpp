@@ -28,7 +28,8 @@ constexpr const char* const EXTENSIONS[] = {"dat", nullptr};
 
 // Every operator, keyword and a few format names, so that each search value
 // is read at least once.
-constexpr const char SEARCH[] = "(W}=640+H{=480),(GIF+C=256),(F{100000+C}2),PCX,(BMP+W=H)";
+constexpr const char SEARCH[] =
+    "(W}=640+H{=480),(GIF+C=256),(F{100000+C}2),PCX,(BMP+W=H),APNG,(TIFF+C}255),WEBP_EXT";
 
 void start_once() {
     static const bool started = [] {
