@@ -1,6 +1,7 @@
-// TIFF: Tagged Image File Format files in either byte order, recognised by the
-// byte-order mark and the number 42. The first image's directory is read and
-// the chain of image directories is counted; no strip or tile is touched.
+// TIFF: Tagged Image File Format files in either byte order, classic or
+// BigTIFF, recognised by the byte-order mark and the number 42 (43 for
+// BigTIFF). The first image's directory is read and the chain of image
+// directories is counted; no strip or tile is touched.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ inline constexpr std::uint16_t TIFF_NO_PHOTOMETRIC = 0xFFFF;
 // What the first image file directory says, and the length of the chain; a
 // plain record so that any writer can use it.
 struct TIFF_INFO {
-    FORMAT_ID id;  // TIFF_II (little-endian) or TIFF_MM (big-endian)
+    FORMAT_ID id;  // TIFF_II, TIFF_MM (little-, big-endian) or BTIFF_II, BTIFF_MM
     std::uint32_t width;
     std::uint32_t height;
     std::uint16_t samples;            // samples per pixel, 1 when the tag is absent

@@ -99,6 +99,10 @@ convert "$work/rgb.ppm" "$work/flip.ppm" "$work/grey.pgm" -compress None tiff_im
 note tiff_im_pages.tif "ImageMagick convert, three images in one file"
 tiffcp tiff_im_rgb.tif tiff_pnm_grey.tif tiff_tiffcp_pages.tif
 note tiff_tiffcp_pages.tif "libtiff tiffcp of two files (two images)"
+convert "$work/rgb.ppm" -compress None TIFF64:tiff_im_big.tif
+note tiff_im_big.tif "ImageMagick convert TIFF64: (BigTIFF, little-endian)"
+tiffcp -8 -B tiff_im_rgb.tif tiff_pnm_grey.tif tiff_tiffcp_big.tif
+note tiff_tiffcp_big.tif "libtiff tiffcp -8 -B of two files (BigTIFF, big-endian, two images)"
 
 # WebP
 cwebp -quiet "$work/rgb.png" -o webp_cwebp_lossy.webp

@@ -117,6 +117,8 @@ TEST_F(ListingC, TiffLines) {
         {"h.tif", tiff_file(false, {{grey, std::nullopt, 65535}}), "",
          "\nERROR: Unexpected End of File File h.tif\n"},
         {"i.tif", std::string("MM\0*\0\0", 6), "", "\nERROR: Unexpected End of File File i.tif\n"},
+        {"j.tif", padded(bigtiff_file(tiff_image(100000, 2, 2, 8, 1)), 1000),
+         "BTIFF_II " "-BA- " "  1000 " "100000 x    2" " @ 256   " "S2x8  " + name_column(7, "j.tif")},
     });
 }
 

@@ -83,7 +83,8 @@ TEST(FormatsCIdentify, SignaturesAndExtensions) {
         {"a.tif", tiff_ii, tiff_identify, TIFF_II},
         {"b.tif", tiff_file(true, {{tiff_image(2, 2, 1, 8, 1)}}), tiff_identify, TIFF_MM},
         {"c.tif", "II\x2B", tiff_identify, 0},
-        {"d.tif", std::string("II\x2B\0", 4), tiff_identify, 0},  // the large form is not read
+        {"d.tif", std::string("II\x2B\0", 4), tiff_identify, BTIFF_II},
+        {"f.tif", std::string("MM\0\x2B", 4), tiff_identify, BTIFF_MM},
         {"e.tif", std::string("MI\x2A\0", 4), tiff_identify, 0},
         {"a.webp", webp_file(vp8_chunk(3, 2)), webp_identify, WEBP_VP8},
         {"b.webp", webp_file(vp8l_chunk(3, 2, false)), webp_identify, WEBP_LL},
@@ -197,7 +198,7 @@ TEST(FormatsCTiff, FirstImageChainAndHostileDirectories) {
         {"next past the end", tiff_file(false, {{image, 0x7FFFFFF0u}}), 0, 640, 480, 3, 8, 1, true},
         {"second directory cut short", tiff_file(false, {{image}, {image, std::nullopt, 65535}}), 0,
          640, 480, 3, 8, 1, true},
-        {"not tiff", std::string("II\x2B\0\x08\0\0\0", 8), TIFF_NOT_TIFF},
+        {"not tiff", std::string("II\x2C\0\x08\0\0\0", 8), TIFF_NOT_TIFF},
         {"header cut", "MM\0*", TIFF_EARLY_EOF},
         {"first offset past the end", tiff_file(false, {{image}}, 0xFFFFFFF0u), TIFF_BAD_IFD},
         {"first offset inside the header", tiff_file(false, {{image}}, 4), TIFF_BAD_IFD},
@@ -216,6 +217,37 @@ TEST(FormatsCTiff, FirstImageChainAndHostileDirectories) {
         EXPECT_EQ(info.height, c.height);
         EXPECT_EQ(info.samples, c.samples);
         EXPECT_EQ(info.bits, c.bits);
+        EXPECT_EQ(info.images, c.images);
+        EXPECT_EQ(info.chain_broken, c.broken);
+    }
+}
+
+TEST(FormatsCTiff, BigTiffLayout) {
+    struct CASE {
+        const char* what;
+        std::string bytes;
+        STATUS status;
+        std::uint32_t width = 0;
+        std::uint32_t images = 0;
+        bool broken = false;
+    };
+    const auto image = tiff_image(70000, 3, 1, 8, 1);
+    const std::vector<CASE> cases = {
+        {"one image", bigtiff_file(image), 0, 70000, 1},
+        {"loop onto itself", bigtiff_file(image, std::nullopt, 16, 16), 0, 70000, 1, true},
+        {"next past 4 GiB", bigtiff_file(image, std::nullopt, 16, 1ull << 40), 0, 70000, 1, true},
+        {"count of 2^63", bigtiff_file(image, 1ull << 63), TIFF_EARLY_EOF},
+        {"first offset past 4 GiB", bigtiff_file(image, std::nullopt, 1ull << 33), TIFF_BAD_IFD},
+        {"offsets of 4 bytes", bigtiff_file(image, std::nullopt, 16, 0, 4), TIFF_NOT_TIFF},
+        {"header cut", bigtiff_file(image).substr(0, 12), TIFF_EARLY_EOF},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIFF_INFO info{};
+        ASSERT_EQ(read_file_bytes(c.bytes, tiff_read_header, &info), c.status);
+        if (c.status != 0) continue;
+        EXPECT_EQ(info.id, BTIFF_II);
+        EXPECT_EQ(info.width, c.width);
         EXPECT_EQ(info.images, c.images);
         EXPECT_EQ(info.chain_broken, c.broken);
     }

@@ -18,8 +18,8 @@ const std::string usage_names =
     "                   PGM, PGM_NORM, PGM_RAW, PPM, PPM_NORM, PPM_RAW, \n"
     "                   XBM, BMP, WIN2BMP, OS2BMP11, WIN3BMP, OS2BMP20, \n"
     "                   PCX, PCX_25, PCX_28, PCX_28P, PCX_30, PNG, \n"
-    "                   PNG_STD, APNG, TIFF, TIFF_II, TIFF_MM, WEBP, \n"
-    "                   WEBP_VP8, WEBP_LL, WEBP_EXT\n"
+    "                   PNG_STD, APNG, TIFF, TIFF_II, TIFF_MM, BTIFF_II, \n"
+    "                   BTIFF_MM, WEBP, WEBP_VP8, WEBP_LL, WEBP_EXT\n"
     "     -v           VERBOSE:";
 
 // ", Mmm dd yyyy hh:mm:ss": the compile date with a two-digit day, and the time.

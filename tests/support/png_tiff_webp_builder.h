@@ -132,6 +132,32 @@ inline std::string tiff_file(bool big, const std::vector<TIFF_IFD>& ifds,
     return out + std::string(8, '\0');
 }
 
+// A BigTIFF file (little-endian) with one directory: 64-bit counts and offsets,
+// 20-byte entries whose values sit in an 8-byte field.
+inline std::string bigtiff_file(const std::vector<TIFF_ENTRY>& entries,
+                                std::optional<std::uint64_t> count = std::nullopt,
+                                std::uint64_t first = 16, std::uint64_t next = 0,
+                                unsigned offset_size = 8) {
+    auto u64 = [](std::string& out, std::uint64_t v) {
+        put_le32(out, static_cast<std::uint32_t>(v));
+        put_le32(out, static_cast<std::uint32_t>(v >> 32));
+    };
+    std::string out = "II";
+    put_le16(out, 43);
+    put_le16(out, offset_size);
+    put_le16(out, 0);
+    u64(out, first);
+    u64(out, count.value_or(entries.size()));
+    for (const TIFF_ENTRY& e : entries) {
+        put_le16(out, e.tag);
+        put_le16(out, e.type);
+        u64(out, e.count);
+        u64(out, e.value);
+    }
+    u64(out, next);
+    return out + std::string(8, '\0');
+}
+
 // The entries of a plain image: size, bits, compression, photometric, samples.
 inline std::vector<TIFF_ENTRY> tiff_image(std::uint32_t width, std::uint32_t height,
                                           unsigned samples, unsigned bits, unsigned photometric,
