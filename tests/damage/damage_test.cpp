@@ -131,6 +131,8 @@ std::vector<FIXTURE> hostile_fixtures() {
         {"h_tiff_offset_past_end.tif", tiff_file(true, {{image}}, 0xFFFFFFF0u)},
         {"h_tiff_loop.tif", tiff_file(false, {{image}, {image}, {image, 8}})},
         {"h_tiff_next_past_end.tif", tiff_file(true, {{image, 0x7FFFFFFFu}})},
+        {"h_bigtiff_count_2e63.tif", bigtiff_file(image, 1ull << 63)},
+        {"h_bigtiff_loop.tif", bigtiff_file(image, std::nullopt, 16, 16)},
         {"h_webp_frame_4g.webp", webp_file(vp8x_chunk(0x12, 1 << 24, 1 << 24) +
                                                "ANMF\xFF\xFF\xFF\xFF" + std::string(40, '\0'),
                                            0xFFFFFFFFu)},
@@ -142,7 +144,7 @@ std::vector<FIXTURE> hostile_fixtures() {
 // The PNG, TIFF and WebP samples of their own folder: one of each kind.
 constexpr const char* const png_tiff_webp_samples[] = {
     "apng_apngasm.png",     "png_pnm_palette.png",     "tiff_im_pages.tif",
-    "tiff_im_msb_lzw.tif",  "webp_gif2webp_anim.webp", "webp_cwebp_lossless.webp",
+    "tiff_im_msb_lzw.tif",  "tiff_tiffcp_big.tif",  "webp_gif2webp_anim.webp", "webp_cwebp_lossless.webp",
     "webp_cwebp_lossy.webp"};
 
 std::vector<FIXTURE> sample_fixtures() {
