@@ -33,6 +33,8 @@ log=$logs/$target.log
 # wildcard matcher keeps its own bound inside the target.
 case "$target" in
     picprobe | picscrub | lister) max_len=65536 ;;
+    # The sample TIFFs keep their first directory after the image data.
+    png | tiff | webp) max_len=16384 ;;
     *) max_len=4096 ;;
 esac
 

@@ -11,7 +11,7 @@ bool sound(const TIFF_INFO& info, STATUS status) {
     // A chain holds at most one directory per 6 bytes of file, and never
     // more than the walk's bound.
     return info.width != 0 && info.height != 0 && info.images >= 1 && info.images <= 65535 &&
-           (info.id == TIFF_II || info.id == TIFF_MM);
+           (info.id == TIFF_II || info.id == TIFF_MM || info.id == BTIFF_II || info.id == BTIFF_MM);
 }
 
 }  // namespace
