@@ -24,6 +24,9 @@ enum : std::uint32_t {
     MODULE_XBM = 13,
     MODULE_BMP = 14,
     MODULE_PCX = 15,
+    MODULE_PNG = 16,
+    MODULE_TIFF = 17,
+    MODULE_WEBP = 18,
 };
 
 constexpr STATUS status_make(std::uint32_t module, std::uint32_t number, std::uint32_t severity) {

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${FUZZ_BUILD_DIR:-$root/build-fuzz}}
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{picprobe,picscrub,lister,config,comsrch,match,depend,stdinarg} "$seeds/gif"
+mkdir -p "$seeds"/{picprobe,picscrub,lister,png,tiff,webp,config,comsrch,match,depend,stdinarg} "$seeds/gif"
 
 "$build/bin/make_seeds" "$seeds/gif"
 cp "$root"/samples/*.gif "$seeds/gif/"
@@ -34,17 +34,22 @@ row_of() {
     case "${extension,,}" in
         gif) echo 00 ;; img) echo 01 ;; jpg | jpeg | jpe | jfif) echo 02 ;; ras) echo 03 ;;
         tga) echo 04 ;; pbm) echo 05 ;; pgm) echo 06 ;; ppm) echo 07 ;; xbm) echo 08 ;;
-        bmp) echo 09 ;; pcx) echo 0a ;; *) echo "" ;;
+        bmp) echo 09 ;; pcx) echo 0a ;; png | apng) echo 0b ;; tif | tiff) echo 0c ;;
+        webp) echo 0d ;; *) echo "" ;;
     esac
 }
-# The bundled samples, and the JPEG and BMP files of today's writers.
-for sample in "$root"/samples/* "$root"/samples/current/*; do
+# The bundled samples, and the files of today's writers.
+for sample in "$root"/samples/* "$root"/samples/current/* "$root"/samples/png_tiff_webp/*; do
     row=$(row_of "$sample")
     [ -n "$row" ] || continue
     base=$(basename "$sample")
     prefixed "$row" "$sample" "$seeds/lister/$base"
-    prefixed 4b "$sample" "$seeds/lister/$base-engine"
+    # 0x4a: the engine (0x4a modulo the rows plus one is the last choice) with the search.
+    prefixed 4a "$sample" "$seeds/lister/$base-engine"
 done
+cp "$root"/samples/png_tiff_webp/*.png "$seeds/png/"
+cp "$root"/samples/png_tiff_webp/*.tif "$seeds/tiff/"
+cp "$root"/samples/png_tiff_webp/*.webp "$seeds/webp/"
 
 cp "$root/lister/ZARLS.CFG" "$seeds/config/default"
 printf 'GIF gif,GIF\nNOSUCH x\nBMP bmp, \n  dib\nPCX toolong,,\n# note\nTARGA' >"$seeds/config/odd"

@@ -27,7 +27,7 @@ struct FORMAT_NAME_ENTRY {
     FORMAT_ID value;
 };
 
-inline constexpr int FORMAT_NAMES = 38;
+inline constexpr int FORMAT_NAMES = 50;
 // FORMAT_NAMES entries followed by the entry with the empty name.
 extern const FORMAT_NAME_ENTRY format_name_table[FORMAT_NAMES + 1];
 

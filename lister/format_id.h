@@ -17,6 +17,9 @@ enum : std::uint32_t {
     FMT_XBM = 9,
     FMT_BMP = 10,
     FMT_PCX = 11,
+    FMT_PNG = 12,
+    FMT_TIFF = 13,
+    FMT_WEBP = 14,
 };
 
 inline constexpr FORMAT_ID GIF87A = 0x00010001;
@@ -51,5 +54,14 @@ inline constexpr FORMAT_ID PCX_25 = 0x000B0001;
 inline constexpr FORMAT_ID PCX_28 = 0x000B0002;
 inline constexpr FORMAT_ID PCX_28P = 0x000B0003;
 inline constexpr FORMAT_ID PCX_30 = 0x000B0004;
+inline constexpr FORMAT_ID PNG_STD = 0x000C0001;
+inline constexpr FORMAT_ID APNG = 0x000C0002;
+inline constexpr FORMAT_ID TIFF_II = 0x000D0001;
+inline constexpr FORMAT_ID TIFF_MM = 0x000D0002;
+inline constexpr FORMAT_ID BTIFF_II = 0x000D0003;
+inline constexpr FORMAT_ID BTIFF_MM = 0x000D0004;
+inline constexpr FORMAT_ID WEBP_VP8 = 0x000E0001;
+inline constexpr FORMAT_ID WEBP_LL = 0x000E0002;
+inline constexpr FORMAT_ID WEBP_EXT = 0x000E0003;
 
 constexpr std::uint32_t format_family(FORMAT_ID id) { return id >> 16; }

@@ -4,9 +4,12 @@
 #include "lister/img.h"
 #include "lister/jfif.h"
 #include "lister/pcx.h"
+#include "lister/png.h"
 #include "lister/pnm.h"
 #include "lister/sr.h"
 #include "lister/tga.h"
+#include "lister/tiff.h"
+#include "lister/webp.h"
 #include "lister/xbm.h"
 
 // The identification order; a format not built yet holds nullptr.
@@ -22,4 +25,7 @@ const FORMAT_ROW* const format_steps[FORMAT_STEPS] = {
     &xbm_row,   // 9
     &bmp_row,   // 10
     &pcx_row,   // 11
+    &png_row,   // 12
+    &tiff_row,  // 13
+    &webp_row,  // 14
 };

@@ -42,6 +42,10 @@ constexpr std::uint32_t be32(const std::uint8_t* p) {
 constexpr std::uint16_t le16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
+constexpr std::uint32_t le32_at(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
+}
 
 // The size of a raw image in bits: the product of its header fields in 64 bits.
 // A product beyond 64 bits is held at the largest value, which is still far

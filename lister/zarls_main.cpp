@@ -24,10 +24,13 @@
 #include "lister/json_listing.h"
 #include "lister/options.h"
 #include "lister/pcx.h"
+#include "lister/png.h"
 #include "lister/pnm.h"
 #include "lister/report.h"
 #include "lister/sr.h"
 #include "lister/tga.h"
+#include "lister/tiff.h"
+#include "lister/webp.h"
 #include "lister/xbm.h"
 #include "platform/console.h"
 
@@ -37,9 +40,9 @@ namespace {
 
 void print_version() {
     const MODULE_BANNER* const banners[] = {
-        &zarls_banner, &comsrch_banner, &depend_banner, &zardisp_banner, &fm_banner,
-        &gif_banner,   &img_banner,     &jfif_banner,   &sr_banner,      &tga_banner,
-        &pnm_banner,   &xbm_banner,     &bmp_banner,    &pcx_banner,     &fb_banner,
+        &zarls_banner, &comsrch_banner, &depend_banner, &zardisp_banner, &fm_banner,   &gif_banner,
+        &img_banner,   &jfif_banner,    &sr_banner,     &tga_banner,     &pnm_banner,  &xbm_banner,
+        &bmp_banner,   &pcx_banner,     &png_banner,    &tiff_banner,    &webp_banner, &fb_banner,
     };
     for (const MODULE_BANNER* banner : banners) banner_print(stdout, *banner);
 }

@@ -6,9 +6,12 @@
 #include "lister/img.h"
 #include "lister/jfif.h"
 #include "lister/pcx.h"
+#include "lister/png.h"
 #include "lister/pnm.h"
 #include "lister/sr.h"
 #include "lister/tga.h"
+#include "lister/tiff.h"
+#include "lister/webp.h"
 #include "lister/xbm.h"
 
 namespace {
@@ -29,6 +32,9 @@ constexpr LINKED_MODULE zarls_modules[] = {
     {MODULE_XBM, xbm_message},
     {MODULE_BMP, bmp_message},
     {MODULE_PCX, pcx_message},
+    {MODULE_PNG, png_message},
+    {MODULE_TIFF, tiff_message},
+    {MODULE_WEBP, webp_message},
     // clang-format on
 };
 

@@ -2,8 +2,9 @@
 // of every format family, with the listing thrown away.
 //
 // Input: one selector byte, then the file.
-//   selector % 12 below 11: that format row alone (identify, read, search
-//   values, search, line, JSON object); 11: the whole per-file engine, every row asked in
+//   selector % (FORMAT_STEPS + 1) below FORMAT_STEPS: that format row alone
+//   (identify, read, search values, search, line, JSON object); FORMAT_STEPS: the
+//   whole per-file engine, every row asked in
 //   order under a configuration that gives them all the file's extension.
 //   selector bit 7 widens the listing to 132 columns; in the engine case bit 4
 //   adds verbose, bit 5 front-end mode, bit 6 the search and bit 3 --json.
@@ -28,7 +29,8 @@ constexpr const char* const EXTENSIONS[] = {"dat", nullptr};
 
 // Every operator, keyword and a few format names, so that each search value
 // is read at least once.
-constexpr const char SEARCH[] = "(W}=640+H{=480),(GIF+C=256),(F{100000+C}2),PCX,(BMP+W=H)";
+constexpr const char SEARCH[] =
+    "(W}=640+H{=480),(GIF+C=256),(F{100000+C}2),PCX,(BMP+W=H),APNG,(TIFF+C}255),WEBP_EXT";
 
 void start_once() {
     static const bool started = [] {

@@ -16,6 +16,7 @@
 #include "gif_builder.h"
 #include "gif_fixtures.h"
 #include "gif_walk.h"
+#include "png_tiff_webp_builder.h"
 #include "run_program.h"
 #include "spawn.h"
 
@@ -94,6 +95,38 @@ std::vector<FIXTURE> hostile_fixtures() {
             {"h_lengths.jpg", lengths}};
 }
 
+// Hostile headers of the PNG, TIFF and WebP readers: fields that claim huge
+// sizes, offsets past the end and directory loops.
+std::vector<FIXTURE> hostile_png_tiff_webp_fixtures() {
+    using namespace ptw;
+    const std::string ihdr = png_ihdr(64, 64, 8, 6);
+    const auto image = tiff_image(64, 64, 3, 8, 2);
+    return {
+        {"h_png_chunk_2g.png",
+         png_signature + ihdr + png_chunk_header(0x80000000u, "tEXt") + std::string(40, 'a')},
+        {"h_png_chunk_past_end.png",
+         png_signature + ihdr + png_chunk_header(0x7FFFFFF0u, "zTXt") + "zz"},
+        {"h_apng_frames_4g.png", png_file(ihdr, png_actl(0xFFFFFFFFu, 0xFFFFFFFFu))},
+        {"h_tiff_count_65535.tif", tiff_file(false, {{image, std::nullopt, 65535}})},
+        {"h_tiff_offset_past_end.tif", tiff_file(true, {{image}}, 0xFFFFFFF0u)},
+        {"h_tiff_loop.tif", tiff_file(false, {{image}, {image}, {image, 8}})},
+        {"h_tiff_next_past_end.tif", tiff_file(true, {{image, 0x7FFFFFFFu}})},
+        {"h_bigtiff_count_2e63.tif", bigtiff_file(image, 1ull << 63)},
+        {"h_bigtiff_loop.tif", bigtiff_file(image, std::nullopt, 16, 16)},
+        {"h_webp_frame_4g.webp", webp_file(vp8x_chunk(0x12, 1 << 24, 1 << 24) +
+                                               "ANMF\xFF\xFF\xFF\xFF" + std::string(40, '\0'),
+                                           0xFFFFFFFFu)},
+        {"h_webp_lossless.webp", webp_file(vp8l_chunk(16384, 16384, true))},
+        {"h_webp_lossy.webp", webp_file(vp8_chunk(0x3FFF, 0x3FFF))},
+    };
+}
+
+// The PNG, TIFF and WebP samples of their own folder: one of each kind.
+constexpr const char* const png_tiff_webp_samples[] = {
+    "apng_apngasm.png",     "png_pnm_palette.png",     "tiff_im_pages.tif",
+    "tiff_im_msb_lzw.tif",  "tiff_tiffcp_big.tif",  "webp_gif2webp_anim.webp", "webp_cwebp_lossless.webp",
+    "webp_cwebp_lossy.webp"};
+
 std::vector<FIXTURE> sample_fixtures() {
     std::vector<FIXTURE> fixtures;
     for (const auto& entry : std::filesystem::directory_iterator(ZARVEL_SAMPLES_DIR)) {
@@ -111,6 +144,10 @@ std::vector<FIXTURE> sample_fixtures() {
         fixtures.push_back({std::string("c_") + name,
                             read_file(std::string(ZARVEL_SAMPLES_DIR) + "/current/" + name)});
     }
+    for (const char* name : png_tiff_webp_samples) {
+        fixtures.push_back({std::string("s_") + name,
+                            read_file(std::string(ZARVEL_SAMPLES_DIR) + "/png_tiff_webp/" + name)});
+    }
     std::sort(fixtures.begin(), fixtures.end(),
               [](const FIXTURE& a, const FIXTURE& b) { return a.name < b.name; });
     return fixtures;
@@ -118,8 +155,9 @@ std::vector<FIXTURE> sample_fixtures() {
 
 std::vector<FIXTURE> all_fixtures() {
     std::vector<FIXTURE> fixtures = builder_fixtures();
-    for (auto& sample : sample_fixtures()) fixtures.push_back(std::move(sample));
     for (auto& hostile : hostile_fixtures()) fixtures.push_back(std::move(hostile));
+    for (auto& hostile : hostile_png_tiff_webp_fixtures()) fixtures.push_back(std::move(hostile));
+    for (auto& sample : sample_fixtures()) fixtures.push_back(std::move(sample));
     return fixtures;
 }
 
@@ -137,6 +175,22 @@ std::string format_extension(const std::string& name) {
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (extension == ".jpeg" || extension == ".jpe" || extension == ".jfif") return ".jpg";
     return extension;
+}
+
+std::uint32_t be32_at(const std::string& bytes, std::size_t pos) {
+    if (pos + 4 > bytes.size()) return 0;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[pos + i]);
+    return value;
+}
+
+std::uint32_t le32_at(const std::string& bytes, std::size_t pos) {
+    if (pos + 4 > bytes.size()) return 0;
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;)
+        value = (value << 8) | static_cast<unsigned char>(bytes[pos + i]);
+    return value;
 }
 
 // Where the header fields of the other formats end: the places a reader is
@@ -164,6 +218,36 @@ std::vector<std::size_t> header_boundaries(const FIXTURE& fixture) {
                    static_cast<unsigned char>(bytes[pos + 3]);
             offsets.push_back(pos);
             if (marker == 0xDA) break;  // start of scan: entropy-coded data follows
+        }
+    }
+    if (extension == ".png") {
+        // Each chunk up to the image data: length, type, data, CRC.
+        std::size_t pos = 8;
+        while (pos + 8 <= bytes.size() && offsets.size() < 64) {
+            const std::uint32_t length = be32_at(bytes, pos);
+            offsets.insert(offsets.end(), {pos, pos + 4, pos + 8});
+            if (bytes.compare(pos + 4, 4, "IDAT") == 0 || length > bytes.size()) break;
+            pos += 12 + length;
+        }
+    }
+    if (extension == ".tif") {
+        // The header, the first directory's count and each of its first 16 entries.
+        const bool big = !bytes.empty() && bytes[0] == 'M';
+        const std::size_t first = big ? be32_at(bytes, 4) : le32_at(bytes, 4);
+        offsets = {2, 4, 8, first, first + 2};
+        for (std::size_t entry = first + 2; entry < first + 2 + 12 * 16; entry += 12) {
+            offsets.insert(offsets.end(), {entry + 2, entry + 8, entry + 12});
+        }
+    }
+    if (extension == ".webp") {
+        // The RIFF header, then each chunk's header and its first bytes.
+        std::size_t pos = 12;
+        offsets = {4, 8, 12};
+        while (pos + 8 <= bytes.size() && offsets.size() < 64) {
+            offsets.insert(offsets.end(), {pos + 4, pos + 8, pos + 12, pos + 18});
+            const std::uint32_t size = le32_at(bytes, pos + 4);
+            if (size > bytes.size()) break;
+            pos += 8 + size + (size & 1u);
         }
     }
     if (extension == ".pbm" || extension == ".pgm" || extension == ".ppm" || extension == ".xbm") {

@@ -120,6 +120,9 @@ TEST(ZarlsOptionsTest, VersionListing) {
         "XBM (X Bitmap) format module 1.0",
         "BMP (Windows & OS/2 Bitmap) format module 1.0",
         "PCX format module 1.0",
+        "PNG (Portable Network Graphics) format module 1.0",
+        "TIFF (Tagged Image File) format module 1.0",
+        "WEBP (WebP) format module 1.0",
         "FB File Buffer module 1.2 Read-Only",
     };
     // The listing is printed at once, whatever follows it.

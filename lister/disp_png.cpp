@@ -1,0 +1,52 @@
+#include <cstdio>
+
+#include "lister/color_depth.h"
+#include "lister/disp.h"
+#include "lister/png.h"
+
+namespace {
+
+constexpr int palette_width = 7;
+constexpr int frames_width = 8;
+
+char color_letter(std::uint8_t color_type) {
+    switch (color_type) {
+        case 0:
+        case 4:
+            return 'G';
+        case 2:
+        case 6:
+            return 'R';
+        default:
+            return 'P';
+    }
+}
+
+char alpha_letter(const PNG_HEADER& header) {
+    if (header.color_type == 4 || header.color_type == 6) return 'A';
+    return header.transparency ? 'T' : '-';
+}
+
+}  // namespace
+
+void disp_png_line(const PNG_HEADER* header, const char* name, std::int32_t length) {
+    disp_print_type(header->id, "PNG");
+    std::printf("%c%c%c  ", color_letter(header->color_type), alpha_letter(*header),
+                header->interlace != 0 ? 'I' : '-');
+    std::printf("%6ld %4lu x %4lu", static_cast<long>(length),
+                static_cast<unsigned long>(header->width),
+                static_cast<unsigned long>(header->height));
+    disp_print_color_bits(png_color_samples(header->color_type) * header->bit_depth);
+
+    int tail = 1;
+    tail += disp_print_samples(png_samples(header->color_type), header->bit_depth);
+    if (header->palette_entries != 0) {
+        std::printf("PL=%-3lu ", static_cast<unsigned long>(header->palette_entries));
+        tail += palette_width;
+    }
+    if (header->id == APNG) {
+        std::printf("FR=%-4lu ", static_cast<unsigned long>(header->frames));
+        tail += frames_width;
+    }
+    disp_print_name(name, tail);
+}

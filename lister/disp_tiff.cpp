@@ -1,0 +1,85 @@
+#include <cstdio>
+
+#include "lister/color_depth.h"
+#include "lister/disp.h"
+#include "lister/tiff.h"
+
+namespace {
+
+constexpr int palette_width = 7;
+constexpr int images_width = 8;
+
+char compression_letter(std::uint16_t compression) {
+    switch (compression) {
+        case 1:
+            return '-';
+        case 2:  // modified Huffman run lengths
+        case 3:  // fax group 3
+        case 4:  // fax group 4
+            return 'F';
+        case 5:
+            return 'L';
+        case 6:
+        case 7:
+            return 'J';
+        case 8:
+        case 32946:
+            return 'Z';
+        case 32773:
+            return 'P';
+        default:
+            return '?';
+    }
+}
+
+char photometric_letter(std::uint16_t photometric) {
+    switch (photometric) {
+        case 0:
+            return 'W';
+        case 1:
+            return 'B';
+        case 2:
+            return 'R';
+        case 3:
+            return 'P';
+        case 4:
+            return 'M';
+        case 5:
+            return 'S';
+        case 6:
+            return 'Y';
+        case 8:
+        case 9:
+        case 10:
+            return 'L';
+        case TIFF_NO_PHOTOMETRIC:
+            return '-';
+        default:
+            return '?';
+    }
+}
+
+}  // namespace
+
+void disp_tiff_line(const TIFF_INFO* info, const char* name, std::int32_t length) {
+    disp_print_type(info->id, "TIFF");
+    const bool extra = info->samples > tiff_color_samples(*info);
+    std::printf("%c%c%c%c ", compression_letter(info->compression),
+                photometric_letter(info->photometric), extra ? 'A' : '-',
+                info->chain_broken ? 'B' : '-');
+    std::printf("%6ld %4lu x %4lu", static_cast<long>(length),
+                static_cast<unsigned long>(info->width), static_cast<unsigned long>(info->height));
+    disp_print_color_bits(tiff_color_samples(*info) * info->bits);
+
+    int tail = 1;
+    tail += disp_print_samples(info->samples, info->bits);
+    if (info->color_map_entries != 0) {
+        std::printf("PL=%-3lu ", static_cast<unsigned long>(info->color_map_entries));
+        tail += palette_width;
+    }
+    if (info->images > 1) {
+        std::printf("IM=%-4lu ", static_cast<unsigned long>(info->images));
+        tail += images_width;
+    }
+    disp_print_name(name, tail);
+}

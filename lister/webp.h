@@ -1,0 +1,40 @@
+// WebP: RIFF files of the WEBP form, in their three kinds: simple lossy (a VP8
+// chunk), simple lossless (VP8L) and extended (VP8X, with alpha, animation and
+// metadata). The bitstream headers are read; frames are counted from the chunk
+// headers of an animation, never decoded.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "common/banner.h"
+#include "common/status.h"
+#include "lister/format_id.h"
+#include "lister/format_row.h"
+
+inline constexpr STATUS WEBP_NOT_WEBP = 0x00120006;
+inline constexpr STATUS WEBP_ACCESS_ERROR = 0x0012000A;
+inline constexpr STATUS WEBP_EARLY_EOF = 0x0012000E;
+inline constexpr STATUS WEBP_BAD_HEADER = 0x00120012;
+
+// What the first chunk says, and for an animation what its chunks say; a
+// plain record so that any writer can use it.
+struct WEBP_INFO {
+    FORMAT_ID id;         // WEBP_VP8, WEBP_LL or WEBP_EXT
+    std::uint32_t width;  // the canvas of an extended file
+    std::uint32_t height;
+    bool alpha;
+    bool animated;
+    bool icc_profile;
+    bool metadata;         // Exif or XMP
+    std::uint32_t frames;  // ANMF chunks of an animation, else 0
+    std::uint16_t loops;   // from the ANIM chunk, 0 for ever
+};
+
+extern const MODULE_BANNER webp_banner;
+extern const FORMAT_ROW webp_row;
+
+STATUS webp_identify(const char* name, FORMAT_ID* id, const char* const* extensions);
+STATUS webp_read_header(std::FILE* stream, WEBP_INFO* info);
+void disp_webp_line(const WEBP_INFO* info, const char* name, std::int32_t length);
+const char* webp_message(STATUS code);
