@@ -4,6 +4,11 @@
 #   share/man/man1/*.1.gz                 the manual pages
 #   share/bash-completion/completions/    completion for the three programs
 #   share/doc/zarvel/changelog.gz         the changelog
+# Every rule belongs to one component, so that the package build installs that
+# component and keeps its manifest (install_manifest_zarvel.txt) apart from the
+# one a plain install writes for uninstall.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME zarvel)
+
 # "uninstall" removes what the last install wrote, as listed in its manifest,
 # and the directories that install created; the manifest leaves DESTDIR out, so
 # uninstall takes the same DESTDIR. Before anything is written, this first rule
@@ -14,8 +19,20 @@ set(_install_dirs ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR}/zarvel ${CMAK
 install(CODE "set(_zarvel_install_dirs \"${_install_dirs}\")
   set(_zarvel_record \"${PROJECT_BINARY_DIR}/install_directories.txt\")")
 install(CODE [=[
+ # Only a plain install, the one uninstall undoes, keeps a record.
+ if(NOT CMAKE_INSTALL_COMPONENT)
   set(_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   set(_created "")
+  # A repeated install into the same place keeps what the first one created.
+  if(EXISTS "${_zarvel_record}")
+    file(STRINGS "${_zarvel_record}" _earlier)
+    foreach(_dir IN LISTS _earlier)
+      string(FIND "$ENV{DESTDIR}${_dir}" "${_root}/" _at)
+      if(_at EQUAL 0 AND IS_DIRECTORY "$ENV{DESTDIR}${_dir}")
+        list(APPEND _created "$ENV{DESTDIR}${_dir}")
+      endif()
+    endforeach()
+  endif()
   foreach(_dir IN LISTS _zarvel_install_dirs)
     if(IS_ABSOLUTE "${_dir}")
       set(_path "$ENV{DESTDIR}${_dir}")
@@ -27,8 +44,11 @@ install(CODE [=[
       set(_outermost "${_path}")
       get_filename_component(_path "${_path}" DIRECTORY)
     endwhile()
-    if(_outermost AND NOT _outermost IN_LIST _created)
-      list(APPEND _created "${_outermost}")
+    if(_outermost)
+      list(FIND _created "${_outermost}" _known)
+      if(_known EQUAL -1)
+        list(APPEND _created "${_outermost}")
+      endif()
     endif()
   endforeach()
   # Kept without DESTDIR, as the manifest is.
@@ -39,6 +59,7 @@ install(CODE [=[
     string(APPEND _lines "${_dir}\n")
   endforeach()
   file(WRITE "${_zarvel_record}" "${_lines}")
+ endif()
 ]=])
 
 foreach(_program zarls picscrub picprobe)

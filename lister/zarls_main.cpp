@@ -34,6 +34,7 @@ void print_version() {
         &gif_banner,   &img_banner,     &jfif_banner,   &sr_banner,      &tga_banner,
         &pnm_banner,   &xbm_banner,     &bmp_banner,    &pcx_banner,     &fb_banner,
     };
+    banner_print_package(stdout);
     for (const MODULE_BANNER* banner : banners) banner_print(stdout, *banner);
 }
 

@@ -94,6 +94,7 @@ STRIP_SETTINGS settings;
 
 [[noreturn]] void print_version() {
     std::FILE* out = settings.out;
+    banner_print_package(out);
     banner_print(out, picscrub_banner);
     banner_print(out, stdinarg_banner);
     banner_print(out, depend_banner);
