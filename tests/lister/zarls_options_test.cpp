@@ -99,7 +99,8 @@ TEST(ZarlsOptionsTest, VersionListing) {
         std::istringstream lines(result.out);
         std::string line;
         ASSERT_TRUE(std::getline(lines, line));
-        EXPECT_TRUE(std::regex_match(line, std::regex("Zarvel image tools [0-9]+\\.[0-9]+\\.[0-9]+")))
+        EXPECT_TRUE(
+            std::regex_match(line, std::regex("Zarvel image tools [0-9]+\\.[0-9]+\\.[0-9]+")))
             << line;
         for (const char* banner : banners) {
             ASSERT_TRUE(std::getline(lines, line)) << "missing " << banner;
