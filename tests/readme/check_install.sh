@@ -66,6 +66,17 @@ fi
 sh "$source/tests/readme/compare_installed.sh" "$prefix/bin" "$build/bin" "$source/samples" ||
     failed=1
 
+# The installed default comes after ZARHOME: a ZARHOME with its own ZARLS.CFG
+# wins, one without falls back to the default.
+mkdir -p "$work/home/own" "$work/home/none"
+printf 'GIF gif\n' >"$work/home/own/ZARLS.CFG"
+for case in "own:" "none:WIN3BMP"; do
+    home=${case%%:*} want=${case#*:}
+    got=$(cd "$work/home" && ZARHOME="$work/home/$home" "$prefix/bin/zarls" -w \
+        "$source/samples/win_4.bmp" 2>/dev/null | sed -n 's/^\(WIN3BMP\).*/\1/p')
+    [ "$got" = "$want" ] || fail "ZARHOME=$home: expected '$want', listed '$got'"
+done
+
 if ! make -C "$source" --no-print-directory uninstall BUILD="$tree" >"$work/uninstall.log" 2>&1; then
     cat "$work/uninstall.log"
     fail "make uninstall failed"
