@@ -31,7 +31,7 @@ expect() {
     COMP_POINT=${#COMP_LINE}
     _zarvel_complete "$program" "$word" "$program"
     local got want
-    got=$(printf '%s\n' "${COMPREPLY[@]+"${COMPREPLY[@]}"}" | sort)
+    got=$(printf '%s\n' "${COMPREPLY[@]+"${COMPREPLY[@]}"}" | grep -v -e "${skip:-^$}" | sort)
     want=$(printf '%s\n' "$@" | sort)
     if [ "$got" != "$want" ]; then
         echo "FAIL: $program '$word'"
@@ -41,10 +41,17 @@ expect() {
     fi
 }
 
-# Options: every letter of the usage screen.
+# Options: every letter of the usage screen (long options, when the usage
+# shows any, are offered too; here only the letters are compared).
+skip='^--'
 expect zarls - -# -f -n -s -t -v -w
 expect picscrub - -# -b -c -d -e -f -m -n -o -r -s -t -x
 expect picprobe - -# -b -c -d -e -f -h -l -p -r -v
+skip=''
+# A long option is completed from the usage screen like a letter.
+printf '#!/bin/sh\necho "     -a           ALL"; echo "     --all-files  the same"; exit 3\n' >"$work/fake"
+chmod +x "$work/fake"
+expect "$work/fake" --a --all-files
 # A complete option letter stands as it is, in either case.
 expect zarls -v -v
 expect picprobe -F -F
