@@ -99,6 +99,7 @@ void write_version() {
         &picprobe_banner, &stdinarg_banner, &depend_banner, &gif_banner,
         &blocproc_banner, &colors_banner,   &gld_banner,    &fb_banner,
     };
+    banner_print_package(check_settings.out_stream);
     for (const MODULE_BANNER* banner : banners) banner_print(check_settings.out_stream, *banner);
 }
 

@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+// The build gives the project's version; a build of the folders on their own
+// (the fuzz targets) has none.
+#ifndef ZARVEL_VERSION
+#define ZARVEL_VERSION "(unversioned build)"
+#endif
+
 namespace {
 constexpr const char* month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -32,6 +38,10 @@ void banner_print(std::FILE* out, const MODULE_BANNER& banner) {
     char date[12];
     banner_date(banner.date, date);
     std::fprintf(out, "%s, %s %s\n", banner.banner, date, banner.time);
+}
+
+void banner_print_package(std::FILE* out) {
+    std::fprintf(out, "Zarvel image tools %s\n", ZARVEL_VERSION);
 }
 
 void banner_print_numeric(std::FILE* out, const MODULE_BANNER& banner) {

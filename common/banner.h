@@ -25,3 +25,7 @@ void banner_print(std::FILE* out, const MODULE_BANNER& banner);
 
 // Prints "%s, %s %s\n" with the banner, its date as "mm/dd/yy" and its time.
 void banner_print_numeric(std::FILE* out, const MODULE_BANNER& banner);
+
+// Prints "Zarvel image tools %s\n" with the package version, the first line of
+// every program's version listing. See decisions: project version.
+void banner_print_package(std::FILE* out);

@@ -160,16 +160,22 @@ std::FILE* open_config_file(const std::string& path) {
 
 std::FILE* find_config(const char* config_name, const char* environment_name) {
     if (std::FILE* file = open_config_file(config_name)) return file;
-    std::string directory;
+    const std::string program_dir = platform_program_dir();
     const char* home = environment_name ? std::getenv(environment_name) : nullptr;
     // See decisions: an empty ZARHOME.
     if (home != nullptr && *home != '\0') {
-        directory = home;
-    } else {
-        directory = platform_program_dir();
-        if (directory.empty()) return nullptr;
+        if (std::FILE* file = open_config_file(std::string(home) + "/" + config_name)) return file;
+    } else if (!program_dir.empty()) {
+        if (std::FILE* file = open_config_file(program_dir + "/" + config_name)) return file;
     }
-    return open_config_file(directory + "/" + config_name);
+#ifdef ZARVEL_DATA_FROM_BIN
+    // Last, the default an install puts among the data files. See decisions:
+    // installed configuration.
+    if (!program_dir.empty()) {
+        return open_config_file(program_dir + "/" ZARVEL_DATA_FROM_BIN "/" + config_name);
+    }
+#endif
+    return nullptr;
 }
 
 STATUS read_config(std::FILE* file, const char* config_name) {

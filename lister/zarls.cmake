@@ -27,7 +27,10 @@ endif()
 target_link_libraries(zarls PRIVATE zarls_core zarvel_fb_ro zarvel_gif_min zarvel_depend
   zarvel_platform zarvel_status)
 
-# The default configuration sits beside the program, where it is found last.
+# In the build tree the default configuration sits beside the program; an
+# install puts it in the data directory (see install.cmake), which zarls finds
+# through this path relative to its own directory.
 configure_file(ZARLS.CFG ${PROJECT_BINARY_DIR}/bin/ZARLS.CFG COPYONLY)
-install(TARGETS zarls RUNTIME DESTINATION bin)
-install(FILES ZARLS.CFG DESTINATION bin)
+if(DEFINED ZARVEL_DATA_FROM_BIN)
+  target_compile_definitions(zarls_core PRIVATE ZARVEL_DATA_FROM_BIN="${ZARVEL_DATA_FROM_BIN}")
+endif()

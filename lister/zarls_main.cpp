@@ -44,6 +44,7 @@ void print_version() {
         &img_banner,   &jfif_banner,    &sr_banner,     &tga_banner,     &pnm_banner,  &xbm_banner,
         &bmp_banner,   &pcx_banner,     &png_banner,    &tiff_banner,    &webp_banner, &fb_banner,
     };
+    banner_print_package(stdout);
     for (const MODULE_BANNER* banner : banners) banner_print(stdout, *banner);
 }
 

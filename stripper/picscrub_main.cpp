@@ -112,6 +112,7 @@ void write_usage(bool pause) {
 
 void write_version() {
     std::FILE* out = settings.out;
+    banner_print_package(out);
     banner_print(out, picscrub_banner);
     banner_print(out, stdinarg_banner);
     banner_print(out, depend_banner);

@@ -63,7 +63,8 @@ TEST(PicprobeDriver, VersionListing) {
     TEMP_DIR dir;
     const RUN_RESULT r = run_in(dir, {"-#"});
     const std::string stamp = ", [A-Z][a-z][a-z] [0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\n";
-    const std::regex listing("PICPROBE GIF verification program 1\\.11" + stamp +
+    const std::string version = "Zarvel image tools [0-9]+\\.[0-9]+\\.[0-9]+\n";
+    const std::regex listing(version + "PICPROBE GIF verification program 1\\.11" + stamp +
                              "STDINARG Load arguments from stdin 1\\.0" + stamp +
                              "DEPEND hardware/OS dependencies for DOS 1\\.4 with MATCH 1\\.1" +
                              stamp + "GIF Gif Processor module 1\\.21" + stamp +

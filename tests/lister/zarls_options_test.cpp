@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -133,12 +134,16 @@ TEST(ZarlsOptionsTest, VersionListing) {
         EXPECT_EQ(result.err, "");
         std::istringstream lines(result.out);
         std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_TRUE(
+            std::regex_match(line, std::regex("Zarvel image tools [0-9]+\\.[0-9]+\\.[0-9]+")))
+            << line;
         for (const char* banner : banners) {
             ASSERT_TRUE(std::getline(lines, line)) << "missing " << banner;
             ASSERT_TRUE(line.starts_with(banner)) << line;
             EXPECT_TRUE(is_stamp(line.substr(std::string(banner).size()))) << line;
         }
-        EXPECT_FALSE(std::getline(lines, line)) << "only fifteen lines";
+        EXPECT_FALSE(std::getline(lines, line)) << "only the version and fifteen banners";
     }
 }
 

@@ -548,10 +548,11 @@ TEST_F(Picscrub, ScratchDirectoryFailuresNameTheCause) {
     }
 }
 
-TEST_F(Picscrub, VersionListingHasEightLines) {
+TEST_F(Picscrub, VersionListingHasVersionAndEightBanners) {
     put("a.gif", clean89a() + "x");
     RUN_RESULT result = run({"a.gif", "-#"});
     const std::regex listing_pattern(
+        "Zarvel image tools \\d+\\.\\d+\\.\\d+\n"
         "PICSCRUB GIF reconstruction program 2\\.2, [A-Z][a-z]{2} \\d\\d \\d{4} "
         "\\d\\d:\\d\\d:\\d\\d\n"
         "STDINARG Load arguments from stdin 1\\.0, [A-Z][a-z]{2} \\d\\d \\d{4} [0-9:]{8}\n"
