@@ -9,6 +9,8 @@
 #include <new>
 #include <system_error>
 
+#include "platform/held_file.h"
+
 #ifdef FB_READ_ONLY_BUILD
 const MODULE_BANNER fb_banner = ZARVEL_BANNER("FB File Buffer module 1.2 Read-Only");
 #else
@@ -233,13 +235,15 @@ FB_HANDLE* fb_open(const char* name, char mode, std::int32_t* size) {
     }
     std::unique_ptr<FB_HANDLE> handle = new_handle(mode);
     if (!handle) return nullptr;
+    // The lister's file in hand is already open and known to be a regular file.
+    std::FILE* stream = mode == 'r' ? platform_held_view(name) : nullptr;
     // A directory opens for reading on this system but is no file.
     std::error_code ignored;
-    if (std::filesystem::is_directory(name, ignored)) {
+    if (stream == nullptr && std::filesystem::is_directory(name, ignored)) {
         record(FB_NOT_FOUND);
         return nullptr;
     }
-    std::FILE* stream = std::fopen(name, mode == 'r' ? "rb" : "wb");
+    if (stream == nullptr) stream = std::fopen(name, mode == 'r' ? "rb" : "wb");
     if (stream == nullptr) {
         record(FB_NOT_FOUND);
         return nullptr;

@@ -14,6 +14,7 @@
 #include "lister/json_listing.h"
 #include "lister/options.h"
 #include "lister/report.h"
+#include "platform/held_file.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct CLOSE_FILE {
 using FILE_OWNER = std::unique_ptr<std::FILE, CLOSE_FILE>;
 
 FILE_OWNER open_binary(const char* name) {
-    FILE_OWNER file(std::fopen(name, "rb"));
+    FILE_OWNER file(platform_open_read(name));
     if (!file) report_error("\nERROR: Error opening file %s", name, errno);
     return file;
 }

@@ -1,7 +1,9 @@
 #include "lister/format_util.h"
 
+#include "platform/held_file.h"
+
 PROBE_RESULT probe_file_start(const char* name, std::span<std::uint8_t> bytes) {
-    std::FILE* stream = std::fopen(name, "rb");
+    std::FILE* stream = platform_open_read(name);
     if (stream == nullptr) return PROBE_RESULT::OPEN_ERROR;
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream);
     PROBE_RESULT result = PROBE_RESULT::OK;

@@ -39,8 +39,12 @@ void print_version() {
     for (const MODULE_BANNER* banner : banners) banner_print(stdout, *banner);
 }
 
-void list_target_names(const TARGET_LIST& names) {
-    for (const std::string& name : names) list_one_file(name.c_str());
+void list_target_names(const TARGET_NAMES& target) {
+    std::string name;
+    for (std::size_t i = 0; i < target.names.size(); ++i) {
+        name.assign(target.prefix).append(target.names.name(i));
+        list_one_file_at(target.names.fd(), target.names.name(i), name.c_str());
+    }
 }
 
 [[noreturn]] void list_current_directory() {
@@ -51,12 +55,12 @@ void list_target_names(const TARGET_LIST& names) {
         lister_exit(3);
     }
     // In the root the root itself is expanded, so names come out as /NAME.
-    const auto names = depend_expand_target(path == "/" ? "/" : ".");
+    const auto names = depend_expand_names(path == "/" ? "/" : ".");
     if (!names) {
         lister_error("\nERROR: Error reading current directory.\n");
         lister_exit(3);
     }
-    if (names->empty()) {
+    if (names->names.empty()) {
         lister_error("\nNo files matching %s found.\n", path.c_str());
     } else {
         list_target_names(*names);
@@ -88,6 +92,10 @@ void list_one_file(const char* name) {
         }
         return;
     }
+    list_regular_file(name);
+}
+
+void list_regular_file(const char* name) {
     if ((list_flags & LIST_FRONT_END) && search_text == nullptr) {
         front_end_file(name);
     } else {
@@ -128,10 +136,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* target = argv[i];
         if (target[0] == '-') continue;
-        const auto names = depend_expand_target(target);
+        const auto names = depend_expand_names(target);
         if (!names) {
             lister_error("\nERROR: Bad target %s\n", target);
-        } else if (names->empty()) {
+        } else if (names->names.empty()) {
             lister_error("\nNo files matching %s found.\n", target);
         } else {
             list_target_names(*names);
