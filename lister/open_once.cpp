@@ -18,7 +18,7 @@ constexpr std::size_t FIRST_BLOCK = 4096;
 
 // Closes the descriptor and ends the hold however the listing ends.
 class HOLD {
-public:
+  public:
     explicit HOLD(int fd) : fd_(fd) {}
     ~HOLD() {
         platform_hold_file(nullptr);
@@ -27,7 +27,7 @@ public:
     HOLD(const HOLD&) = delete;
     HOLD& operator=(const HOLD&) = delete;
 
-private:
+  private:
     int fd_;
 };
 

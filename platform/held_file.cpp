@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -58,7 +58,9 @@ int view_close(void* cookie) {
 
 }  // namespace
 
-void platform_hold_file(const HELD_FILE* file) { held = file; }
+void platform_hold_file(const HELD_FILE* file) {
+    held = file;
+}
 
 std::FILE* platform_held_view(const char* name) {
     if (held == nullptr || name == nullptr || std::strcmp(name, held->name) != 0) return nullptr;

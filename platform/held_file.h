@@ -9,11 +9,11 @@
 #include <cstdio>
 
 struct HELD_FILE {
-    const char* name;            // the complete name the readers are given
-    int fd;                      // open for reading; the holder closes it
-    std::int64_t size;           // from fstat
-    const std::uint8_t* start;   // the file's first bytes
-    std::size_t start_length;    // how many of them were read
+    const char* name;           // the complete name the readers are given
+    int fd;                     // open for reading; the holder closes it
+    std::int64_t size;          // from fstat
+    const std::uint8_t* start;  // the file's first bytes
+    std::size_t start_length;   // how many of them were read
 };
 
 // Makes file the file in hand (it must outlive the hold); nullptr ends the hold.
