@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
         lister_error("%s\n", status_text(config));
         if (status_severity(config) >= SEV_ERROR) lister_exit(3);
     }
+    fm_identify_prepare();
     if (fb_init(2, 512) != 0) {
         lister_error("%s\n", status_text(fb_last_status));
         lister_exit(3);
