@@ -15,6 +15,7 @@ const HELD_FILE* held = nullptr;
 struct VIEW {
     const HELD_FILE* file;
     std::int64_t position;
+    char buffer[1024];
 };
 
 ssize_t view_read(void* cookie, char* buffer, std::size_t size) {
@@ -62,13 +63,23 @@ void platform_hold_file(const HELD_FILE* file) {
     held = file;
 }
 
-std::FILE* platform_held_view(const char* name) {
+const HELD_FILE* platform_held(const char* name) {
     if (held == nullptr || name == nullptr || std::strcmp(name, held->name) != 0) return nullptr;
-    VIEW* view = new (std::nothrow) VIEW{held, 0};
+    return held;
+}
+
+std::FILE* platform_held_view(const char* name) {
+    if (platform_held(name) == nullptr) return nullptr;
+    VIEW* view = new (std::nothrow) VIEW{held, 0, {}};
     if (view == nullptr) return nullptr;
     const cookie_io_functions_t functions{view_read, nullptr, view_seek, view_close};
     std::FILE* stream = fopencookie(view, "rb", functions);
-    if (stream == nullptr) delete view;
+    if (stream == nullptr) {
+        delete view;
+        return nullptr;
+    }
+    // The view's own buffer: one allocation less per open.
+    std::setvbuf(stream, view->buffer, _IOFBF, sizeof view->buffer);
     return stream;
 }
 

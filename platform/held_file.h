@@ -19,6 +19,9 @@ struct HELD_FILE {
 // Makes file the file in hand (it must outlive the hold); nullptr ends the hold.
 void platform_hold_file(const HELD_FILE* file);
 
+// The held file when name is its name, else nullptr.
+const HELD_FILE* platform_held(const char* name);
+
 // A read-only binary stream over the held file when name is its name: bytes
 // within the first block cost no system call, later ones a pread. nullptr
 // when name is not held (or no memory for the stream).

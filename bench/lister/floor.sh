@@ -74,13 +74,23 @@ for dir in f10k f100k; do
   for prog in "$work/floor" "$zarls" ${other:+"$other"}; do
     strace -c -f -o "$work/calls" "$prog" > /dev/null
     total=$(awk '$NF == "total" { print $(NF-2) }' "$work/calls")
-    echo "    $(basename "$prog"): $total calls, $(python3 -c "print(round($total / $files, 2))") per file"
+    echo "    $prog: $total calls, $(python3 -c "print(round($total / $files, 2))") per file"
   done
-  if command -v perf >/dev/null && perf stat -e instructions:u true >/dev/null 2>&1; then
+  # Instructions are steady where times are not. perf counts them where the
+  # machine lets it (not in every virtual machine); otherwise valgrind counts
+  # the user-space ones, on the smaller directory (it runs some 50 times slower).
+  if perf stat -x, -e instructions -o "$work/perf" true >/dev/null 2>&1 &&
+     ! grep -q 'not supported' "$work/perf"; then
     echo "  instructions (perf stat, user and kernel):"
     for prog in "$work/floor" "$zarls" ${other:+"$other"}; do
       perf stat -x, -e instructions -o "$work/perf" "$prog" > /dev/null
       echo "    $(basename "$prog"): $(awk -F, '/instructions/ { print $1 }' "$work/perf")"
+    done
+  elif command -v valgrind >/dev/null && [ "$dir" = f10k ]; then
+    echo "  user-space instructions (valgrind --tool=callgrind):"
+    for prog in "$work/floor" "$zarls" ${other:+"$other"}; do
+      valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/vg" "$prog" > /dev/null
+      echo "    $(basename "$prog"): $(awk '/refs:/ { print $NF }' "$work/vg")"
     done
   fi
 done
