@@ -84,13 +84,13 @@ for dir in f10k f100k; do
     echo "  instructions (perf stat, user and kernel):"
     for prog in "$work/floor" "$zarls" ${other:+"$other"}; do
       perf stat -x, -e instructions -o "$work/perf" "$prog" > /dev/null
-      echo "    $(basename "$prog"): $(awk -F, '/instructions/ { print $1 }' "$work/perf")"
+      echo "    $prog: $(awk -F, '/instructions/ { print $1 }' "$work/perf")"
     done
   elif command -v valgrind >/dev/null && [ "$dir" = f10k ]; then
     echo "  user-space instructions (valgrind --tool=callgrind):"
     for prog in "$work/floor" "$zarls" ${other:+"$other"}; do
       valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/vg" "$prog" > /dev/null
-      echo "    $(basename "$prog"): $(awk '/refs:/ { print $NF }' "$work/vg")"
+      echo "    $prog: $(awk '/refs:/ { print $NF }' "$work/vg")"
     done
   fi
 done
