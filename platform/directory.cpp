@@ -12,7 +12,9 @@ PATH_KIND platform_path_kind(const std::string& path) {
     return S_ISDIR(info.st_mode) ? PATH_DIRECTORY : PATH_FILE;
 }
 
-int DIRECTORY_NAMES::fd() const { return dir_ ? dirfd(dir_.get()) : AT_FDCWD; }
+int DIRECTORY_NAMES::fd() const {
+    return dir_ ? dirfd(dir_.get()) : AT_FDCWD;
+}
 
 bool DIRECTORY_NAMES::add(std::string_view name) {
     if (text_.size() + name.size() + 1 > UINT32_MAX) return false;

@@ -21,7 +21,7 @@ PATH_KIND platform_path_kind(const std::string& path);
 // name instead of a string each), with the directory they lie in held open so
 // that each can be opened relative to it. See decisions: names held compactly.
 class DIRECTORY_NAMES {
-public:
+  public:
     std::size_t size() const { return starts_.size(); }
     bool empty() const { return starts_.empty(); }
     // The name as the directory holds it (no directory part).
@@ -32,7 +32,7 @@ public:
     // Adds a name; false when the block of names would pass 4 GiB.
     bool add(std::string_view name);
 
-private:
+  private:
     friend bool platform_read_directory(const std::string&, const std::function<bool(const char*)>&,
                                         DIRECTORY_NAMES*);
     struct CLOSE_DIR {
