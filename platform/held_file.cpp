@@ -70,8 +70,11 @@ const HELD_FILE* platform_held(const char* name) {
 
 std::FILE* platform_held_view(const char* name) {
     if (platform_held(name) == nullptr) return nullptr;
-    VIEW* view = new (std::nothrow) VIEW{held, 0, {}};
+    // The buffer is left as it is: stdio fills it before reading from it.
+    VIEW* view = new (std::nothrow) VIEW;
     if (view == nullptr) return nullptr;
+    view->file = held;
+    view->position = 0;
     const cookie_io_functions_t functions{view_read, nullptr, view_seek, view_close};
     std::FILE* stream = fopencookie(view, "rb", functions);
     if (stream == nullptr) {
