@@ -36,25 +36,33 @@ std::string slashed(std::string_view prefix) {
     return path;
 }
 
-std::optional<TARGET_LIST> list_directory(const std::string& prefix, const std::string& pattern) {
+std::optional<TARGET_NAMES> list_directory(const std::string& prefix, const std::string& pattern) {
     if (prefix.size() > MAX_PREFIX) return std::nullopt;
-    std::vector<std::string> names;
-    if (!platform_list_files(prefix.empty() ? std::string(".") : prefix, &names)) return std::nullopt;
-    TARGET_LIST list;
-    for (const std::string& name : names) {
-        if (name[0] == '.') continue;
-        if (match_name(pattern, upper_case(name))) list.push_back(prefix + name);
+    TARGET_NAMES list;
+    list.prefix = prefix;
+    const auto accept = [&pattern](const char* name) {
+        return name[0] != '.' && match_name(pattern, upper_case(name));
+    };
+    if (!platform_read_directory(prefix.empty() ? std::string(".") : prefix, accept, &list.names)) {
+        return std::nullopt;
     }
     return list;
 }
 
+// One name, opened from the current directory as it stands.
+std::optional<TARGET_NAMES> one_file(std::string_view name) {
+    TARGET_NAMES list;
+    if (!list.names.add(name)) return std::nullopt;
+    return list;
+}
+
 // A directory named as it stands: every file in it.
-std::optional<TARGET_LIST> list_named_directory(std::string prefix) {
+std::optional<TARGET_NAMES> list_named_directory(std::string prefix) {
     if (prefix.back() != '/') prefix += '/';
     return list_directory(prefix, "*");
 }
 
-std::optional<TARGET_LIST> expand(std::string_view target) {
+std::optional<TARGET_NAMES> expand(std::string_view target) {
     // "/" is this system's drive root and lists the root directory.
     if (target == "/") return list_directory("/", "*");
 
@@ -65,7 +73,7 @@ std::optional<TARGET_LIST> expand(std::string_view target) {
         const std::string literal(target);
         switch (platform_path_kind(literal)) {
             case PATH_FILE:
-                return TARGET_LIST{literal};
+                return one_file(literal);
             case PATH_DIRECTORY:
                 return list_named_directory(literal);
             case PATH_MISSING:
@@ -94,7 +102,7 @@ std::optional<TARGET_LIST> expand(std::string_view target) {
         case PATH_MISSING:
             return std::nullopt;
         case PATH_FILE:
-            return TARGET_LIST{std::string(target)};
+            return one_file(target);
         case PATH_DIRECTORY:
             break;
     }
@@ -103,9 +111,22 @@ std::optional<TARGET_LIST> expand(std::string_view target) {
 
 }  // namespace
 
-std::optional<TARGET_LIST> depend_expand_target(std::string_view target) {
+std::optional<TARGET_NAMES> depend_expand_names(std::string_view target) {
     try {
         return expand(target);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<TARGET_LIST> depend_expand_target(std::string_view target) {
+    try {
+        std::optional<TARGET_NAMES> names = expand(target);
+        if (!names) return std::nullopt;
+        TARGET_LIST list;
+        list.reserve(names->names.size());
+        for (std::size_t i = 0; i < names->names.size(); ++i) list.push_back(names->full_name(i));
+        return list;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/banner.h"
+#include "platform/directory.h"
 
 // The complete names one target stands for, in directory order (sorted by name).
 // std::nullopt is a bad target; an empty list means nothing matched.
@@ -17,6 +18,18 @@ using TARGET_LIST = std::vector<std::string>;
 extern const MODULE_BANNER depend_banner;
 
 std::optional<TARGET_LIST> depend_expand_target(std::string_view target);
+
+// The same names held compactly, with their directory open so that each can be
+// opened relative to it: a complete name is prefix + names.name(i). A file
+// target gives itself with an empty prefix, opened from the current directory.
+// See decisions: names held compactly.
+struct TARGET_NAMES {
+    std::string prefix;
+    DIRECTORY_NAMES names;
+
+    std::string full_name(std::size_t index) const { return prefix + names.name(index); }
+};
+std::optional<TARGET_NAMES> depend_expand_names(std::string_view target);
 
 // Free bytes on the file system holding path, clamped to 0x7FFFFFFF; -1 when it
 // cannot be queried (a drive letter names no drive here).

@@ -12,6 +12,8 @@
 #include <new>
 #include <system_error>
 
+#include "platform/held_file.h"
+
 #ifdef FB_READ_ONLY_BUILD
 const MODULE_BANNER fb_banner = ZARVEL_BANNER("FB File Buffer module 1.2 Read-Only");
 #else
@@ -245,20 +247,26 @@ FB_HANDLE* fb_open(const char* name, char mode, std::int32_t* size) {
     }
     std::unique_ptr<FB_HANDLE> handle = new_handle(mode);
     if (!handle) return nullptr;
-    // A directory opens for reading on this system but is no file.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(name, ignored)) {
-        record(FB_NOT_FOUND);
-        return nullptr;
-    }
-    std::FILE* stream = std::fopen(name, mode == 'r' ? "rb" : "wb");
+    // The lister's file in hand is already open and known to be a regular file;
+    // its view serves the first block from memory and keeps its stdio buffer
+    // (unbuffered, stdio would ask the view for one byte at a time).
+    std::FILE* stream = mode == 'r' ? platform_held_view(name) : nullptr;
     if (stream == nullptr) {
-        record(FB_NOT_FOUND);
-        return nullptr;
+        // A directory opens for reading on this system but is no file.
+        std::error_code ignored;
+        if (std::filesystem::is_directory(name, ignored)) {
+            record(FB_NOT_FOUND);
+            return nullptr;
+        }
+        stream = std::fopen(name, mode == 'r' ? "rb" : "wb");
+        if (stream == nullptr) {
+            record(FB_NOT_FOUND);
+            return nullptr;
+        }
+        // The handle's buffer is the unit of input and output; a second buffer
+        // in the stream would only copy every byte twice.
+        std::setvbuf(stream, nullptr, _IONBF, 0);
     }
-    // The handle's buffer is the unit of input and output; a second buffer in
-    // the stream would only copy every byte twice.
-    std::setvbuf(stream, nullptr, _IONBF, 0);
     if (mode == 'r') {
         std::int64_t length = stream_size(stream, 0, mode);
         if (length < 0 || length > largest_offset) {

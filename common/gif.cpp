@@ -5,6 +5,8 @@
 #include <new>
 #include <string_view>
 
+#include "platform/held_file.h"
+
 #ifdef GIF_MINIMAL_BUILD
 const MODULE_BANNER gif_banner = ZARVEL_BANNER("GIF Gif Processor module 1.21 minimal");
 #else
@@ -106,7 +108,7 @@ STATUS gif_identify(const char* name, GIF_SCREEN* screen, const char* const* ext
     set_not_gif(screen);
     if (name == nullptr) return GIF_NOT_FOUND;
     if (extensions != nullptr && !extension_listed(name, extensions)) return 0;
-    std::FILE* stream = std::fopen(name, "rb");
+    std::FILE* stream = platform_open_read(name);
     if (stream == nullptr) return GIF_NOT_FOUND;
     STATUS status = gif_check_signature(stream, screen);
     if (std::fclose(stream) != 0) return GIF_ACCESS_ERROR;

@@ -5,6 +5,7 @@
 
 #include "lister/fm.h"
 #include "lister/format_util.h"
+#include "platform/held_file.h"
 
 const MODULE_BANNER bmp_banner = ZARVEL_BANNER("BMP (Windows & OS/2 Bitmap) format module 1.0");
 
@@ -154,7 +155,7 @@ std::unique_ptr<FORMAT_RECORD> make_bmp_record(FORMAT_ID) {
 STATUS bmp_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
     *id = 0;
     if (!fm_extension_exact_match(name, extensions)) return 0;
-    std::FILE* stream = std::fopen(name, "rb");
+    std::FILE* stream = platform_open_read(name);
     if (stream == nullptr) return BMP_ACCESS_ERROR;
     FORMAT_ID found = 0;
     STATUS status = probe(stream, &found);

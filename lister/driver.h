@@ -45,3 +45,13 @@ void front_end_file(const char* name);
 
 // Hands one file to the front-end test or to the listing engine.
 void list_one_file(const char* name);
+
+// The same for a file known to be regular.
+void list_regular_file(const char* name);
+
+// The same for the file entry of directory (a descriptor, or AT_FDCWD), whose
+// complete name is name: the file is opened once, relative to the directory,
+// and identification and listing share its first block. A file that cannot be
+// opened, measured or read that way goes through list_one_file, which reports
+// it exactly as before.
+void list_one_file_at(int directory, const char* entry, const char* name);

@@ -16,6 +16,7 @@
 #include "lister/json_listing.h"
 #include "lister/options.h"
 #include "lister/report.h"
+#include "platform/held_file.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ struct CLOSE_FILE {
 using FILE_OWNER = std::unique_ptr<std::FILE, CLOSE_FILE>;
 
 FILE_OWNER open_binary(const char* name) {
-    FILE_OWNER file(std::fopen(name, "rb"));
+    FILE_OWNER file(platform_open_read(name));
     if (!file) report_error("\nERROR: Error opening file %s", name, errno);
     return file;
 }
@@ -92,6 +93,11 @@ bool read_through_fb(FORMAT_RECORD& record, FILE_OWNER& file, const char* name) 
 // The length as the 32-bit figure the rest of the lister works with; a file of
 // 2 GiB or more is refused rather than wrapped. See decisions: files of 2 GiB.
 bool measure(std::FILE* file, const char* name, std::int32_t* length) {
+    // The file in hand was measured by its one fstat (and is below 2 GiB).
+    if (const HELD_FILE* held = platform_held(name); held != nullptr && held->size <= INT32_MAX) {
+        *length = static_cast<std::int32_t>(held->size);
+        return true;
+    }
     if (std::fseek(file, 0L, SEEK_END) != 0) {
         report_error("\nERROR: Error seeking in file %s", name, errno);
         return false;

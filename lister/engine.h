@@ -4,6 +4,11 @@
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 
+// Looks each identification step's extension list up once, for a run whose
+// configuration is loaded and no longer changes (the lists live until
+// fm_free_config). Until it is called, every identification asks the registry.
+void fm_identify_prepare();
+
 // fm_identify, also telling which row recognised the file (nullptr when none).
 STATUS fm_identify_row(const char* name, FORMAT_ID* id, const FORMAT_ROW** row);
 

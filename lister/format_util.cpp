@@ -1,7 +1,19 @@
 #include "lister/format_util.h"
 
+#include <algorithm>
+
+#include "platform/held_file.h"
+
 PROBE_RESULT probe_file_start(const char* name, std::span<std::uint8_t> bytes) {
-    std::FILE* stream = std::fopen(name, "rb");
+    // The file in hand answers from its first block, without a stream.
+    if (const HELD_FILE* held = platform_held(name); held != nullptr) {
+        const std::size_t got = std::min(bytes.size(), held->start_length);
+        if (got == bytes.size() || held->start_length == static_cast<std::size_t>(held->size)) {
+            std::copy_n(held->start, got, bytes.begin());
+            return got == bytes.size() ? PROBE_RESULT::OK : PROBE_RESULT::SHORT;
+        }
+    }
+    std::FILE* stream = platform_open_read(name);
     if (stream == nullptr) return PROBE_RESULT::OPEN_ERROR;
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream);
     PROBE_RESULT result = PROBE_RESULT::OK;

@@ -2,12 +2,30 @@
 #include "lister/fm.h"
 #include "lister/format_row.h"
 
+namespace {
+
+// Each step's extension list, once the configuration is settled for the run.
+const char* const* step_extensions[FORMAT_STEPS];
+bool steps_prepared = false;
+
+}  // namespace
+
+void fm_identify_prepare() {
+    for (int i = 0; i < FORMAT_STEPS; ++i) {
+        const FORMAT_ROW* step = format_steps[i];
+        step_extensions[i] = step == nullptr ? nullptr : fm_extensions(step->type_name);
+    }
+    steps_prepared = true;
+}
+
 STATUS fm_identify_row(const char* name, FORMAT_ID* id, const FORMAT_ROW** row) {
     *id = 0;
     *row = nullptr;
-    for (const FORMAT_ROW* step : format_steps) {
+    for (int i = 0; i < FORMAT_STEPS; ++i) {
+        const FORMAT_ROW* step = format_steps[i];
         if (step == nullptr) continue;
-        const char* const* extensions = fm_extensions(step->type_name);
+        const char* const* extensions =
+            steps_prepared ? step_extensions[i] : fm_extensions(step->type_name);
         if (extensions == nullptr && !step->tried_without_list) continue;
         FORMAT_ID found = 0;
         const STATUS status = step->identify(name, &found, extensions);

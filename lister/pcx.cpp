@@ -5,6 +5,7 @@
 
 #include "lister/fm.h"
 #include "lister/format_util.h"
+#include "platform/held_file.h"
 
 const MODULE_BANNER pcx_banner = ZARVEL_BANNER("PCX format module 1.0");
 
@@ -67,7 +68,7 @@ std::unique_ptr<FORMAT_RECORD> make_pcx_record(FORMAT_ID) {
 STATUS pcx_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
     *id = 0;
     if (!fm_extension_exact_match(name, extensions)) return 0;
-    std::FILE* stream = std::fopen(name, "rb");
+    std::FILE* stream = platform_open_read(name);
     if (stream == nullptr) return PCX_ACCESS_ERROR;
 
     STATUS status = 0;

@@ -6,6 +6,7 @@
 
 #include "lister/fm.h"
 #include "lister/text_number.h"
+#include "platform/held_file.h"
 
 const MODULE_BANNER pnm_banner = ZARVEL_BANNER("PNM (PBM/PGM/PPM) format module 1.0");
 
@@ -59,7 +60,7 @@ STATUS identify(const PNM_TYPE& type, const char* name, FORMAT_ID* id,
                 const char* const* extensions) {
     *id = 0;
     if (!fm_extension_exact_match(name, extensions)) return 0;
-    std::FILE* stream = std::fopen(name, "rb");
+    std::FILE* stream = platform_open_read(name);
     if (stream == nullptr) return type.access_error;
 
     STATUS status = 0;

@@ -48,8 +48,12 @@ void print_version() {
     for (const MODULE_BANNER* banner : banners) banner_print(stdout, *banner);
 }
 
-void list_target_names(const TARGET_LIST& names) {
-    for (const std::string& name : names) list_one_file(name.c_str());
+void list_target_names(const TARGET_NAMES& target) {
+    std::string name;
+    for (std::size_t i = 0; i < target.names.size(); ++i) {
+        name.assign(target.prefix).append(target.names.name(i));
+        list_one_file_at(target.names.fd(), target.names.name(i), name.c_str());
+    }
 }
 
 [[noreturn]] void list_current_directory() {
@@ -60,13 +64,13 @@ void list_target_names(const TARGET_LIST& names) {
         lister_exit(3);
     }
     // In the root the root itself is expanded, so names come out as /NAME.
-    const auto names = depend_expand_target(path == "/" ? "/" : ".");
+    const auto names = depend_expand_names(path == "/" ? "/" : ".");
     if (!names) {
         lister_error("\nERROR: Error reading current directory.\n");
         lister_exit(3);
     }
     // An empty directory listed without targets is no failure.
-    if (names->empty()) {
+    if (names->names.empty()) {
         lister_error("\nNo files matching %s found.\n", path.c_str());
     } else {
         list_target_names(*names);
@@ -100,14 +104,19 @@ void list_one_file(const char* name) {
         return;
     }
     // A file that cannot be opened for reading (permission, I/O) fails the
-    // run; the readers still report it in their own words. See decisions:
-    // zarls exit status.
+    // run; the readers still report it in their own words. Files of a
+    // directory come here only when their open relative to it failed. See
+    // decisions: zarls exit status.
     const int probe = open(name, O_RDONLY | O_CLOEXEC);
     if (probe < 0) {
         lister_note_failure();
     } else {
         close(probe);
     }
+    list_regular_file(name);
+}
+
+void list_regular_file(const char* name) {
     if ((list_flags & LIST_FRONT_END) && search_text == nullptr) {
         front_end_file(name);
     } else {
@@ -142,6 +151,7 @@ int main(int argc, char** argv) {
         lister_error("%s\n", status_text(config));
         if (status_severity(config) >= SEV_ERROR) lister_exit(3);
     }
+    fm_identify_prepare();
     if (fb_init(2, 512) != 0) {
         lister_error("%s\n", status_text(fb_last_status));
         lister_exit(3);
@@ -151,11 +161,11 @@ int main(int argc, char** argv) {
     if (targets.names.empty()) list_current_directory();
     for (const std::string& name : targets.names) {
         const char* target = name.c_str();
-        const auto names = depend_expand_target(target);
+        const auto names = depend_expand_names(target);
         if (!names) {
             lister_error("\nERROR: Bad target %s\n", target);
             lister_note_failure();
-        } else if (names->empty()) {
+        } else if (names->names.empty()) {
             lister_error("\nNo files matching %s found.\n", target);
             lister_note_failure();
         } else {

@@ -1,10 +1,10 @@
 #include "platform/directory.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <memory>
+#include <cstring>
 
 PATH_KIND platform_path_kind(const std::string& path) {
     struct stat info;
@@ -12,20 +12,56 @@ PATH_KIND platform_path_kind(const std::string& path) {
     return S_ISDIR(info.st_mode) ? PATH_DIRECTORY : PATH_FILE;
 }
 
-bool platform_list_files(const std::string& directory, std::vector<std::string>* names) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
-    if (!dir) return false;
-    names->clear();
-    std::string base = directory;
-    if (base.empty() || base.back() != '/') base += '/';
-    while (const dirent* entry = readdir(dir.get())) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        struct stat info;
-        // Only plain files are listed, as a search with attribute 0 gives them.
-        if (stat((base + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        names->push_back(std::move(name));
+int DIRECTORY_NAMES::fd() const {
+    return dir_ ? dirfd(dir_.get()) : AT_FDCWD;
+}
+
+bool DIRECTORY_NAMES::add(std::string_view name) {
+    if (text_.size() + name.size() + 1 > UINT32_MAX) return false;
+    starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+    text_.insert(text_.end(), name.begin(), name.end());
+    text_.push_back('\0');
+    return true;
+}
+
+namespace {
+
+// Only plain files are listed, as a search with attribute 0 gives them. The
+// entry's type answers without a system call unless it is a link or unknown.
+bool is_regular(int directory, const dirent& entry) {
+    if (entry.d_type == DT_REG) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat info;
+    return fstatat(directory, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+bool platform_read_directory(const std::string& directory,
+                             const std::function<bool(const char*)>& accept, DIRECTORY_NAMES* out) {
+    *out = DIRECTORY_NAMES();
+    out->dir_.reset(opendir(directory.c_str()));
+    if (!out->dir_) return false;
+    const int fd = dirfd(out->dir_.get());
+    while (const dirent* entry = readdir(out->dir_.get())) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (accept && !accept(name)) continue;
+        if (!is_regular(fd, *entry)) continue;
+        if (!out->add(name)) return false;
     }
-    std::sort(names->begin(), names->end());
+    // strcmp compares as unsigned bytes: byte order, as std::string sorts.
+    const char* text = out->text_.data();
+    std::sort(out->starts_.begin(), out->starts_.end(), [text](std::uint32_t a, std::uint32_t b) {
+        return std::strcmp(text + a, text + b) < 0;
+    });
+    return true;
+}
+
+bool platform_list_files(const std::string& directory, std::vector<std::string>* names) {
+    DIRECTORY_NAMES found;
+    if (!platform_read_directory(directory, nullptr, &found)) return false;
+    names->clear();
+    for (std::size_t i = 0; i < found.size(); ++i) names->emplace_back(found.name(i));
     return true;
 }

@@ -1,0 +1,31 @@
+// The file in hand: one regular file the lister has opened once, relative to
+// its directory, with its first block read and its size from one fstat. Every
+// open of that name by identification and listing becomes a view of it, so the
+// header is read once and shared. See decisions: one open per file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+struct HELD_FILE {
+    const char* name;           // the complete name the readers are given
+    int fd;                     // open for reading; the holder closes it
+    std::int64_t size;          // from fstat
+    const std::uint8_t* start;  // the file's first bytes
+    std::size_t start_length;   // how many of them were read
+};
+
+// Makes file the file in hand (it must outlive the hold); nullptr ends the hold.
+void platform_hold_file(const HELD_FILE* file);
+
+// The held file when name is its name, else nullptr.
+const HELD_FILE* platform_held(const char* name);
+
+// A read-only binary stream over the held file when name is its name: bytes
+// within the first block cost no system call, later ones a pread. nullptr
+// when name is not held (or no memory for the stream).
+std::FILE* platform_held_view(const char* name);
+
+// Opens name for binary reading: a view of the held file, otherwise fopen.
+std::FILE* platform_open_read(const char* name);
