@@ -10,8 +10,7 @@ void figures_png(const PNG_HEADER* header, std::int32_t length, LISTING_FIGURES*
     out->length = length;
     out->width = header->width;
     out->height = header->height;
-    out->colors_from_depth(
-        static_cast<int>(png_color_samples(header->color_type) * header->bit_depth));
+    out->colors_from_depth(png_color_samples(header->color_type) * header->bit_depth);
     // The line shows no compression figure: the image data is not read.
     out->number("color_type", header->color_type);
     out->number("samples", png_samples(header->color_type));

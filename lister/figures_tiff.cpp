@@ -10,7 +10,7 @@ void figures_tiff(const TIFF_INFO* info, std::int32_t length, LISTING_FIGURES* o
     out->length = length;
     out->width = info->width;
     out->height = info->height;
-    out->colors_from_depth(static_cast<int>(tiff_color_samples(*info) * info->bits));
+    out->colors_from_depth(tiff_color_samples(*info) * info->bits);
     // No compression figure: the strips are never read.
     const bool little = info->id == TIFF_II || info->id == BTIFF_II;
     out->text("byte_order", little ? "II" : "MM");

@@ -10,7 +10,7 @@ void figures_webp(const WEBP_INFO* info, std::int32_t length, LISTING_FIGURES* o
     out->length = length;
     out->width = info->width;
     out->height = info->height;
-    out->colors_from_depth(static_cast<int>(webp_color_bits));
+    out->colors_from_depth(webp_color_bits);
     // No compression figure: the bitstream is not decoded.
     out->number("samples", webp_samples(*info));
     out->number("bits_per_sample", webp_sample_bits);

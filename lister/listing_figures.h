@@ -38,8 +38,9 @@ struct LISTING_FIGURES {
     // The count as the BMP and PNM lines show it: up to 99999 or not a power of
     // two as colours, otherwise as bits.
     void colors_from_count(std::uint64_t count);
-    // The depth as most lines show it: below 20 bits as 2^depth colours.
-    void colors_from_depth(int depth);
+    // The depth as most lines show it: below 20 bits as 2^depth colours. 64-bit,
+    // so that the 32-bit product of a TIFF's samples and bits is taken whole.
+    void colors_from_depth(std::int64_t depth);
 };
 
 // Trailing blanks dropped: the flag column is padded to its width.

@@ -10,6 +10,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -46,6 +47,13 @@ def path_of(obj):
     return obj["path"].encode()
 
 
+def deep_tiff():
+    entries = ((256, 2), (257, 2), (258, 65535), (277, 65535))  # width, height, bits, samples
+    ifd = struct.pack("<H", len(entries))
+    ifd += b"".join(struct.pack("<HHIHH", tag, 3, 1, value, 0) for tag, value in entries)
+    return b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0)
+
+
 def make_fixtures(folder):
     """Damaged and unusual GIFs made from a sample: what the corpus holds."""
     good = open(os.path.join(SAMPLES, "gif87.gif"), "rb").read()
@@ -60,6 +68,8 @@ def make_fixtures(folder):
         "fields87.gif": good[:10] + bytes([good[10] | 0x08, good[11], 49]) + good[13:],
         "aspect89.gif": good89[:12] + bytes([49]) + good89[13:],
         "empty.gif": b"",
+        # A TIFF of 65535 samples of 65535 bits: colour bits beyond 31 bits.
+        "deep.tif": deep_tiff(),
     }
     for name, data in fixtures.items():
         with open(os.path.join(folder, name), "wb") as out:
