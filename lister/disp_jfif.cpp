@@ -38,18 +38,27 @@ char process_letter(int frame) {
 
 }  // namespace
 
+// Thumbnail, coding process, arithmetic coding and hierarchical frame.
+void jfif_flags(const JFIF_INFO* info, char letters[5]) {
+    const int frame = info->frame;
+    const bool thumbnail = info->thumbnail_width != 0 && info->thumbnail_height != 0;
+    letters[0] = thumbnail ? 'T' : '-';
+    letters[1] = process_letter(frame);
+    letters[2] = frame >= 0xC9 ? 'A' : ' ';
+    letters[3] = (frame & 0x04) != 0 ? 'H' : ' ';
+    letters[4] = '\0';
+}
+
 std::optional<std::int64_t> jfif_compression(const JFIF_INFO* info, std::int32_t length) {
     return compression_figure(
         length, raw_bits({info->width, info->height, info->components, info->precision}));
 }
 
 void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length) {
-    const bool thumbnail = info->thumbnail_width != 0 && info->thumbnail_height != 0;
-
     disp_print_type(info->id, "JFIF");
-    const int frame = info->frame;
-    std::printf("%c%c%c%c ", thumbnail ? 'T' : '-', process_letter(frame),
-                frame >= 0xC9 ? 'A' : ' ', (frame & 0x04) != 0 ? 'H' : ' ');
+    char letters[5];
+    jfif_flags(info, letters);
+    std::printf("%s ", letters);
     std::printf("%6ld", static_cast<long>(length));
     std::printf(" %4u x %4u", unsigned{info->width}, unsigned{info->height});
     std::printf(", %1d @%2d  ", int{info->components}, int{info->precision});

@@ -2,6 +2,7 @@
 
 #include "lister/color_depth.h"
 #include "lister/disp.h"
+#include "lister/listing_figures.h"
 #include "lister/png.h"
 
 namespace {
@@ -29,10 +30,19 @@ char alpha_letter(const PNG_HEADER& header) {
 
 }  // namespace
 
+// Colour kind, alpha (a channel, or T for a transparency chunk) and interlace.
+void png_flags(const PNG_HEADER& header, char letters[4]) {
+    letters[0] = color_letter(header.color_type);
+    letters[1] = alpha_letter(header);
+    letters[2] = header.interlace != 0 ? 'I' : '-';
+    letters[3] = '\0';
+}
+
 void disp_png_line(const PNG_HEADER* header, const char* name, std::int32_t length) {
     disp_print_type(header->id, "PNG");
-    std::printf("%c%c%c  ", color_letter(header->color_type), alpha_letter(*header),
-                header->interlace != 0 ? 'I' : '-');
+    char letters[4];
+    png_flags(*header, letters);
+    std::printf("%s  ", letters);
     std::printf("%6ld %4lu x %4lu", static_cast<long>(length),
                 static_cast<unsigned long>(header->width),
                 static_cast<unsigned long>(header->height));

@@ -2,6 +2,7 @@
 
 #include "lister/color_depth.h"
 #include "lister/disp.h"
+#include "lister/listing_figures.h"
 #include "lister/tiff.h"
 
 namespace {
@@ -61,12 +62,21 @@ char photometric_letter(std::uint16_t photometric) {
 
 }  // namespace
 
+// Compression, photometric interpretation, extra (alpha) samples and a broken
+// chain of image directories.
+void tiff_flags(const TIFF_INFO& info, char letters[5]) {
+    letters[0] = compression_letter(info.compression);
+    letters[1] = photometric_letter(info.photometric);
+    letters[2] = info.samples > tiff_color_samples(info) ? 'A' : '-';
+    letters[3] = info.chain_broken ? 'B' : '-';
+    letters[4] = '\0';
+}
+
 void disp_tiff_line(const TIFF_INFO* info, const char* name, std::int32_t length) {
     disp_print_type(info->id, "TIFF");
-    const bool extra = info->samples > tiff_color_samples(*info);
-    std::printf("%c%c%c%c ", compression_letter(info->compression),
-                photometric_letter(info->photometric), extra ? 'A' : '-',
-                info->chain_broken ? 'B' : '-');
+    char letters[5];
+    tiff_flags(*info, letters);
+    std::printf("%s ", letters);
     std::printf("%6ld %4lu x %4lu", static_cast<long>(length),
                 static_cast<unsigned long>(info->width), static_cast<unsigned long>(info->height));
     disp_print_color_bits(tiff_color_samples(*info) * info->bits);

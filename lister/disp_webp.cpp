@@ -2,26 +2,35 @@
 
 #include "lister/color_depth.h"
 #include "lister/disp.h"
+#include "lister/listing_figures.h"
 #include "lister/webp.h"
 
 namespace {
 
 constexpr int frames_width = 8;
-constexpr std::uint32_t color_bits = 24;  // every kind codes 8-bit RGB
-constexpr std::uint32_t sample_bits = 8;
 
 }  // namespace
 
+// Alpha, animation, ICC profile and Exif or XMP metadata.
+void webp_flags(const WEBP_INFO& info, char letters[5]) {
+    letters[0] = info.alpha ? 'A' : '-';
+    letters[1] = info.animated ? 'M' : '-';
+    letters[2] = info.icc_profile ? 'I' : '-';
+    letters[3] = info.metadata ? 'X' : '-';
+    letters[4] = '\0';
+}
+
 void disp_webp_line(const WEBP_INFO* info, const char* name, std::int32_t length) {
     disp_print_type(info->id, "WEBP");
-    std::printf("%c%c%c%c ", info->alpha ? 'A' : '-', info->animated ? 'M' : '-',
-                info->icc_profile ? 'I' : '-', info->metadata ? 'X' : '-');
+    char letters[5];
+    webp_flags(*info, letters);
+    std::printf("%s ", letters);
     std::printf("%6ld %4lu x %4lu", static_cast<long>(length),
                 static_cast<unsigned long>(info->width), static_cast<unsigned long>(info->height));
-    disp_print_color_bits(color_bits);
+    disp_print_color_bits(webp_color_bits);
 
     int tail = 1;
-    tail += disp_print_samples(info->alpha ? 4 : 3, sample_bits);
+    tail += disp_print_samples(webp_samples(*info), webp_sample_bits);
     if (info->animated) {
         std::printf("FR=%-4lu ", static_cast<unsigned long>(info->frames));
         tail += frames_width;

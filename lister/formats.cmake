@@ -4,6 +4,7 @@ add_library(zarls_formats STATIC
   format_util.cpp
   figures_img.cpp figures_jfif.cpp figures_sr.cpp figures_tga.cpp
   figures_pnm.cpp figures_xbm.cpp figures_bmp.cpp figures_pcx.cpp
+  figures_png.cpp figures_tiff.cpp figures_webp.cpp
   img.cpp disp_img.cpp
   jfif.cpp disp_jfif.cpp
   sr.cpp disp_sr.cpp

@@ -10,7 +10,7 @@ void LISTING_FIGURES::colors_from_count(std::uint64_t count) {
     }
 }
 
-void LISTING_FIGURES::colors_from_depth(int depth) {
+void LISTING_FIGURES::colors_from_depth(std::int64_t depth) {
     if (depth < 20) {
         colors = depth < 0 ? 0 : std::uint64_t{1} << depth;
     } else {

@@ -38,8 +38,9 @@ struct LISTING_FIGURES {
     // The count as the BMP and PNM lines show it: up to 99999 or not a power of
     // two as colours, otherwise as bits.
     void colors_from_count(std::uint64_t count);
-    // The depth as most lines show it: below 20 bits as 2^depth colours.
-    void colors_from_depth(int depth);
+    // The depth as most lines show it: below 20 bits as 2^depth colours. 64-bit,
+    // so that the 32-bit product of a TIFF's samples and bits is taken whole.
+    void colors_from_depth(std::int64_t depth);
 };
 
 // Trailing blanks dropped: the flag column is padded to its width.
@@ -54,6 +55,9 @@ struct PNM_HEADER;
 struct XBM_INFO;
 struct BMP_INFO;
 struct PCX_HEADER;
+struct PNG_HEADER;
+struct TIFF_INFO;
+struct WEBP_INFO;
 
 // One function per format; a new format adds its own beside these.
 void figures_gif(const GIF_SCREEN* screen, std::FILE* stream, std::int32_t length,
@@ -66,6 +70,9 @@ void figures_pnm(const PNM_HEADER* header, std::int32_t length, LISTING_FIGURES*
 void figures_xbm(const XBM_INFO* info, std::int32_t length, LISTING_FIGURES* out);
 void figures_bmp(const BMP_INFO* info, std::int32_t length, LISTING_FIGURES* out);
 void figures_pcx(const PCX_HEADER* header, std::int32_t length, LISTING_FIGURES* out);
+void figures_png(const PNG_HEADER* header, std::int32_t length, LISTING_FIGURES* out);
+void figures_tiff(const TIFF_INFO* info, std::int32_t length, LISTING_FIGURES* out);
+void figures_webp(const WEBP_INFO* info, std::int32_t length, LISTING_FIGURES* out);
 
 // Flag letters and figures the text printers share with the functions above.
 void gif_flags(const GIF_SCREEN* screen, int last_byte, char letters[4]);
@@ -81,7 +88,11 @@ char pnm_form_letter(FORMAT_ID id);
 void bmp_flags(const BMP_INFO& info, std::int32_t length, char letters[6]);
 std::optional<std::int64_t> bmp_compression(const BMP_INFO& info);
 std::optional<std::int64_t> img_compression(const IMG_HEADER* header, std::int32_t length);
+void jfif_flags(const JFIF_INFO* info, char letters[5]);
 std::optional<std::int64_t> jfif_compression(const JFIF_INFO* info, std::int32_t length);
 std::optional<std::int64_t> sr_compression(const SR_HEADER* header);
 char pcx_palette_letter(std::uint16_t palette_info);
 std::optional<std::int64_t> pcx_compression(const PCX_HEADER* header, std::int32_t length);
+void png_flags(const PNG_HEADER& header, char letters[4]);
+void tiff_flags(const TIFF_INFO& info, char letters[5]);
+void webp_flags(const WEBP_INFO& info, char letters[5]);

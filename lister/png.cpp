@@ -98,6 +98,10 @@ class PNG_RECORD final : public FORMAT_RECORD {
         disp_png_line(&header_, name, length);
     }
 
+    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
+        figures_png(&header_, length, out);
+    }
+
   private:
     PNG_HEADER header_{};
 };

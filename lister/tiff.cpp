@@ -304,6 +304,10 @@ class TIFF_RECORD final : public FORMAT_RECORD {
         disp_tiff_line(&info_, name, length);
     }
 
+    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
+        figures_tiff(&info_, length, out);
+    }
+
   private:
     TIFF_INFO info_{};
 };

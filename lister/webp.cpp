@@ -114,12 +114,16 @@ class WEBP_RECORD final : public FORMAT_RECORD {
                        std::uint32_t* colors) const override {
         *height = info_.height;
         *width = info_.width;
-        *colors = colors_of_bits(24);
+        *colors = colors_of_bits(webp_color_bits);
         return true;
     }
 
     void print_line(std::FILE*, const char* name, std::int32_t length) const override {
         disp_webp_line(&info_, name, length);
+    }
+
+    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
+        figures_webp(&info_, length, out);
     }
 
   private:

@@ -31,6 +31,13 @@ struct WEBP_INFO {
     std::uint16_t loops;   // from the ANIM chunk, 0 for ever
 };
 
+// Every kind codes 8-bit RGB, with an alpha sample where the file has one.
+inline constexpr std::uint32_t webp_color_bits = 24;
+inline constexpr std::uint32_t webp_sample_bits = 8;
+inline std::uint32_t webp_samples(const WEBP_INFO& info) {
+    return info.alpha ? 4 : 3;
+}
+
 extern const MODULE_BANNER webp_banner;
 extern const FORMAT_ROW webp_row;
 

@@ -10,6 +10,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -46,6 +47,13 @@ def path_of(obj):
     return obj["path"].encode()
 
 
+def deep_tiff():
+    entries = ((256, 2), (257, 2), (258, 65535), (277, 65535))  # width, height, bits, samples
+    ifd = struct.pack("<H", len(entries))
+    ifd += b"".join(struct.pack("<HHIHH", tag, 3, 1, value, 0) for tag, value in entries)
+    return b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0)
+
+
 def make_fixtures(folder):
     """Damaged and unusual GIFs made from a sample: what the corpus holds."""
     good = open(os.path.join(SAMPLES, "gif87.gif"), "rb").read()
@@ -60,6 +68,8 @@ def make_fixtures(folder):
         "fields87.gif": good[:10] + bytes([good[10] | 0x08, good[11], 49]) + good[13:],
         "aspect89.gif": good89[:12] + bytes([49]) + good89[13:],
         "empty.gif": b"",
+        # A TIFF of 65535 samples of 65535 bits: colour bits beyond 31 bits.
+        "deep.tif": deep_tiff(),
     }
     for name, data in fixtures.items():
         with open(os.path.join(folder, name), "wb") as out:
@@ -74,16 +84,34 @@ def make_fixtures(folder):
 # --- zarls -------------------------------------------------------------------
 
 LINE = re.compile(r"\s*(\d+)\s+(-?\d+) x\s+(-?\d+)(?: @ (\d+|---)|, (\d) @\s*(\d+)|,\s*(\d+) bit)(.*)$")
+# The later Windows bitmaps show five flag letters, the other kinds at most four.
+FIVE_FLAGS = ("WINBMPV2", "WINBMPV3", "WINBMPV4", "WINBMPV5")
+# Tail fields of one number: the key in JSON and the pattern in the text.
+TAIL_NUMBERS = (("maxval", r"MaxVal =\s*(\d+)"), ("targa_type", r"T(\d+)\s+A\d"),
+                ("attribute_bits", r"T\d+\s+A(\d)"), ("map_length", r"ML=(\d+)"),
+                ("x_resolution", r"CX\s*(\d+)"), ("y_resolution", r"CY\s*(\d+)"),
+                ("x_resolution", r"(?<!C)X\s*(-?\d+),Y"), ("y_resolution", r"(?<!C)X\s*-?\d+,Y\s*(-?\d+)"),
+                ("colors_important", r"\bI-?\s*(\d+)"), ("samples", r"\bS(\d+)x\d+"),
+                ("bits_per_sample", r"\bS\d+x(\d+)"), ("palette_entries", r"PL=(\d+)"),
+                ("frames", r"FR=(\d+)"), ("images", r"IM=(\d+)"))
+DENSITY_UNITS = {"dpi": 1, "dpcm": 2}
 
 
-def parse_listing(line):
-    rest = line[13:]
+def flag_width(line):
+    return 5 if line[:8].strip() in FIVE_FLAGS else 4
+
+
+def parse_listing(line, name):
+    width = flag_width(line)
+    rest = line[9 + width:]
     match = LINE.match(rest)
     if not match:
         return None
-    length, width, height, colors, comps, prec, bits, tail = match.groups()
-    figures = {"subformat": line[:8].strip(), "flags": line[9:13].rstrip(), "length": int(length),
-               "width": int(width), "height": int(height)}
+    length, width_px, height, colors, comps, prec, bits, tail = match.groups()
+    # The name ends the line; only the fields before it are read.
+    tail = tail[: len(tail) - len(name)]
+    figures = {"subformat": line[:8].strip(), "flags": line[9:9 + width].rstrip(), "length": int(length),
+               "width": int(width_px), "height": int(height)}
     if colors is not None:
         figures["colors"] = None if colors == "---" else int(colors)
     elif bits is not None:
@@ -92,15 +120,18 @@ def parse_listing(line):
         figures["components"], figures["precision"] = int(comps), int(prec)
     c = re.search(r"C~(-?\d+|--)", tail)
     figures["compression_percent"] = None if not c or c.group(1) == "--" else int(c.group(1))
-    for key, pattern in (("maxval", r"MaxVal =\s*(\d+)"), ("targa_type", r"T(\d+)\s+A\d"),
-                         ("attribute_bits", r"T\d+\s+A(\d)"), ("map_length", r"ML=(\d+)"),
-                         ("x_resolution", r"CX\s*(\d+)"), ("y_resolution", r"CY\s*(\d+)")):
+    for key, pattern in TAIL_NUMBERS:
         found = re.search(pattern, tail)
         if found:
             figures[key] = int(found.group(1))
     found = re.search(r"AS(none|\d\d/64)", tail)
     if found:
         figures["aspect"] = None if found.group(1) == "none" else found.group(1)
+    # JPEG: a density with its unit, or the aspect alone.
+    found = re.search(r"(\d+) x\s*(\d+) (dpi|dpcm)", tail) or re.search(r"AS\s*(\d+)/\s*(\d+)()", tail)
+    if found and comps is not None:
+        figures["x_density"], figures["y_density"] = int(found.group(1)), int(found.group(2))
+        figures["density_units"] = DENSITY_UNITS.get(found.group(3), 0)
     found = re.search(r"'(.*)'", tail)
     if found:
         figures["name"] = found.group(1)
@@ -115,7 +146,7 @@ def compare_zarls(folder):
     lines = [l for l in out_text.decode("latin-1").split("\n") if l.strip()]
     # Listed names stand at the end of the text line; an odd name spans lines.
     listed = [o for o in objects if b"\n" not in path_of(o)]
-    simple = [l for l in lines if LINE.match(l[13:])]
+    simple = [l for l in lines if LINE.match(l[9 + flag_width(l):])]
     check(len(simple) >= len(listed), "zarls: %d text lines for %d objects" % (len(simple), len(listed)))
     for obj in listed:
         name = path_of(obj).decode("latin-1")
@@ -123,7 +154,7 @@ def compare_zarls(folder):
         if line is None:
             failures.append("zarls: no text line for %s" % name)
             continue
-        figures = parse_listing(line)
+        figures = parse_listing(line, name)
         for key, value in figures.items():
             have = obj["fields"].get(key, obj.get(key, "missing")) if key not in obj else obj[key]
             check(have == value, "zarls %s: %s is %r in JSON, %r in text" % (name, key, have, value))

@@ -20,7 +20,9 @@ const std::string usage_names =
     "                   PGM_NORM, PGM_RAW, PPM, PPM_NORM, PPM_RAW, XBM, \n"
     "                   BMP, WIN2BMP, OS2BMP11, WIN3BMP, OS2BMP20, WINBMPV2, \n"
     "                   WINBMPV3, WINBMPV4, WINBMPV5, PCX, PCX_25, PCX_28, \n"
-    "                   PCX_28P, PCX_30\n"
+    "                   PCX_28P, PCX_30, PNG, PNG_STD, APNG, TIFF, \n"
+    "                   TIFF_II, TIFF_MM, BTIFF_II, BTIFF_MM, WEBP, WEBP_VP8, \n"
+    "                   WEBP_LL, WEBP_EXT\n"
     "     -v           VERBOSE:";
 
 // ", Mmm dd yyyy hh:mm:ss": the compile date with a two-digit day, and the time.
@@ -143,7 +145,7 @@ TEST(ZarlsOptionsTest, VersionListing) {
             ASSERT_TRUE(line.starts_with(banner)) << line;
             EXPECT_TRUE(is_stamp(line.substr(std::string(banner).size()))) << line;
         }
-        EXPECT_FALSE(std::getline(lines, line)) << "only the version and fifteen banners";
+        EXPECT_FALSE(std::getline(lines, line)) << "nothing after the version and the module banners";
     }
 }
 
