@@ -59,7 +59,7 @@ expect picprobe -F -F
 # stays as it is).
 expect zarls -tgif8 -tgif87a -tgif89a
 expect zarls -TPCX_2 -TPCX_25 -TPCX_28 -TPCX_28P
-expect zarls -tWin -tWin2BMP -tWin3BMP
+expect zarls -tWin -tWin2BMP -tWin3BMP -tWinBMPV2 -tWinBMPV3 -tWinBMPV4 -tWinBMPV5
 expect zarls -tnosuch
 # picprobe's display and exit levels.
 expect picprobe -d -d0 -d1 -d2
