@@ -112,8 +112,14 @@ namespace {
 void print_flags(const BMP_INFO& info, std::int32_t length) {
     char letters[6];
     bmp_flags(info, length, letters);
-    // Four letters and a blank, or the five of the later Windows headers.
-    std::printf(std::strlen(letters) < 5 ? "%-4s " : "%s", letters);
+    // Four letters and a blank, or the five of the later Windows headers;
+    // those fill the column, so a length of six digits gets a blank of its own
+    // rather than running into them. See decisions: later Windows bitmap headers.
+    if (std::strlen(letters) < 5) {
+        std::printf("%-4s ", letters);
+    } else {
+        std::printf(length > 99999 ? "%s " : "%s", letters);
+    }
 }
 
 // image size x 100 / (raw bits / 8); without a raw size there is nothing to

@@ -208,6 +208,9 @@ TEST_F(ListingB, OtherBmpKindsAndRefusals) {
                         .bits = 32, .masks = {{0, 0, 0, 0}}, .color_space = 0x73524742}),
          "WINBMPV5 " "--T--" "  1000 " "4294967295 x 2147483648" ", 32 bit " +
              name_column(1, "H4.BMP")},
+        // Five flag letters and a length of six digits keep a blank between them.
+        {"H5.BMP", bmp({.header_size = 124, .masks = {{0, 0, 0, 0}}, .length = 123456}),
+         "WINBMPV5 " "----- " "123456 " " 640 x  480" " @ 256   " + name_column(1, "H5.BMP")},
         {"I.BMP", bmp({.header_size = 16}), "", "ERROR: file I.BMP is of unknown format\n"},
         // Identification reads the header size; the reader needs 26 bytes.
         {"J.BMP", bmp({.length = 20}), "", "\nERROR: File is not a BMP format file. File J.BMP\n"},
