@@ -68,23 +68,29 @@ TEST(PicprobeJson, TheDisplayLevelHidesNoFinding) {
 TEST(ProbeScrubJson, AFileThatCannotBeReadGivesItsErrorInTheObject) {
     TEMP_DIR dir;
     ASSERT_EQ(mkfifo(dir.file("f.gif").c_str(), 0600), 0);
+    // picscrub names the cause; see decisions: picscrub-true-causes.
     const struct {
         const char* program;
         std::string object;
+        std::string error;
     } cases[] = {
-        {"picprobe", R"({"path":"f.gif","status":3,"status_name":"error","version":null,)"
-                     R"("screen":null,"global_table":null,"blocks":[],"findings":[],)"
-                     R"("leading_junk":0,"trailing_junk":null,)"
-                     R"("error":"ERROR: Cannot open file f.gif"})"},
-        {"picscrub", R"({"path":"f.gif","status":3,"status_name":"error","old_size":null,)"
-                     R"("new_size":null,"changed":false,"leading_junk":0,"trailing_junk":null,)"
-                     R"("garbage_between_blocks":0,"corrections":[],)"
-                     R"("error":"ERROR: Cannot open file f.gif"})"},
+        {"picprobe",
+         R"({"path":"f.gif","status":3,"status_name":"error","version":null,)"
+         R"("screen":null,"global_table":null,"blocks":[],"findings":[],)"
+         R"("leading_junk":0,"trailing_junk":null,)"
+         R"("error":"ERROR: Cannot open file f.gif"})",
+         "ERROR: Cannot open file f.gif"},
+        {"picscrub",
+         R"({"path":"f.gif","status":3,"status_name":"error","old_size":null,)"
+         R"("new_size":null,"changed":false,"leading_junk":0,"trailing_junk":null,)"
+         R"("garbage_between_blocks":0,"corrections":[],)"
+         R"("error":"ERROR: Cannot open file f.gif: not a regular file"})",
+         "ERROR: Cannot open file f.gif: not a regular file"},
     };
     for (const auto& c : cases) {
         const RUN_RESULT result = run_in(dir, c.program, {"--json", "f.gif"});
         EXPECT_EQ(result.out, c.object + "\n") << c.program;
-        EXPECT_EQ(result.err, "ERROR: Cannot open file f.gif\n") << c.program;
+        EXPECT_EQ(result.err, c.error + "\n") << c.program;
         EXPECT_EQ(result.status, 3) << c.program;
     }
 }
