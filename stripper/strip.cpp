@@ -16,6 +16,7 @@
 #include "common/fb.h"
 #include "common/gif.h"
 #include "common/status.h"
+#include "platform/vm.h"
 #include "stripper/file_rights.h"
 #include "stripper/mf.h"
 #include "stripper/recopy.h"
@@ -29,8 +30,9 @@ constexpr std::int32_t largest_file = 0x7FFFFFFF;
 constexpr std::size_t stage_limit = 32768;
 // A sub-block in the stage: its length byte and at most 255 data bytes.
 constexpr std::size_t sub_block_room = 256;
-// The stage of the one file in the making.
-std::uint8_t stage_room[stage_limit];
+// The stage is the transfer area of the data segment, where the memory file
+// moves it to EMS or XMS from; see decisions: picscrub-near-data.
+static_assert(stage_limit <= VM_TRANSFER_BYTES);
 
 // The exit status of a failed GIF reader call.
 int reader_exit(STATUS status) {
@@ -142,7 +144,7 @@ class REBUILD {
     GIF_SCREEN screen_{};
     std::uint32_t images_ = 0;
     STRIP_RESULT result_;
-    std::uint8_t* const stage_ = stage_room;
+    std::uint8_t* const stage_ = vm_transfer_bytes();
     std::size_t staged_ = 0;
 };
 

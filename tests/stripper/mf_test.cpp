@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -155,6 +156,44 @@ TEST_F(MemoryFile, AllFourTiersFilledInOrderAndReadBack) {
     EXPECT_EQ(ems_available(), 32 * 1024);
     EXPECT_EQ(xms_largest_free(), 8u * 1024);
     EXPECT_FALSE(disk_file_exists());
+}
+
+// Near data kept in the transfer area goes to every tier and comes back into
+// it from where it lies, at any offset of the area.
+TEST_F(MemoryFile, BytesKeptInTheTransferAreaCrossEveryTier) {
+    VM_EMS_CONFIG ems;
+    ems.total_pages = 2;
+    VM_XMS_CONFIG xms;
+    xms.free_kilobytes = {8, 4};
+    set_up_machine(16 * 1024, ems, xms);
+    const std::uint32_t size = 16 * 1024 + 32 * 1024 + 12 * 1024 + 5000;
+    const auto bytes = pattern(size);
+    ASSERT_EQ(mf_open(MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS | MF_USE_DISK, size,
+                      dir_.path().c_str()),
+              0u);
+    std::uint8_t* const area = vm_transfer_bytes();
+    const std::uint16_t pieces[] = {VM_TRANSFER_BYTES, 4097, 1, 255};
+    for (std::uint32_t at = 0, i = 0; at < size; ++i) {
+        const std::uint16_t piece = pieces[i % 4];
+        const auto n = static_cast<std::uint16_t>(std::min<std::uint32_t>(piece, size - at));
+        const std::uint16_t offset = VM_TRANSFER_BYTES - piece;  // the end of the area
+        std::copy_n(bytes.begin() + at, n, area + offset);
+        ASSERT_EQ(mf_write(area + offset, n), 0u) << "at " << at;
+        at += n;
+    }
+    ASSERT_EQ(mf_rewind(), 0u);
+    std::vector<std::uint8_t> back;
+    for (std::uint32_t at = 0, i = 0; at < size; ++i) {
+        const std::uint16_t piece = pieces[(i + 1) % 4];
+        const auto n = static_cast<std::uint16_t>(std::min<std::uint32_t>(piece, size - at));
+        const std::uint16_t offset = (VM_TRANSFER_BYTES - piece) / 2;
+        std::uint16_t got = 0;
+        ASSERT_EQ(mf_read(area + offset, n, &got), 0u) << "at " << at;
+        back.insert(back.end(), area + offset, area + offset + n);
+        at += n;
+    }
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(mf_close(), 0u);
 }
 
 TEST_F(MemoryFile, DiskOnlyLargeWritesAndReadsSplitIntoPieces) {
