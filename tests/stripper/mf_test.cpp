@@ -82,6 +82,19 @@ class MemoryFile : public ::testing::Test {
         if (mf_state() != MF_STATE_CLOSED) mf_close();
         mf_keep_disk = 0;
     }
+    // 16 KB of far heap, 32 KB of EMS, two XMS blocks of 8 KB and 4 KB, then
+    // disk: a memory file of four_tier_size bytes fills every tier.
+    static constexpr std::uint32_t four_tier_size = 16 * 1024 + 32 * 1024 + 12 * 1024 + 5000;
+    void open_four_tiers() {
+        VM_EMS_CONFIG ems;
+        ems.total_pages = 2;
+        VM_XMS_CONFIG xms;
+        xms.free_kilobytes = {8, 4};
+        set_up_machine(16 * 1024, ems, xms);
+        ASSERT_EQ(mf_open(MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS | MF_USE_DISK,
+                          four_tier_size, dir_.path().c_str()),
+                  0u);
+    }
     std::string disk_file() const { return dir_.file(MF_DISK_NAME); }
     bool disk_file_exists() const { return std::filesystem::exists(disk_file()); }
 
@@ -131,16 +144,9 @@ TEST_F(MemoryFile, WriteStraddlingConventionalAndDiskReadsBackInOrder) {
 }
 
 TEST_F(MemoryFile, AllFourTiersFilledInOrderAndReadBack) {
-    VM_EMS_CONFIG ems;
-    ems.total_pages = 2;
-    VM_XMS_CONFIG xms;
-    xms.free_kilobytes = {8, 4};
-    set_up_machine(16 * 1024, ems, xms);
-    const std::uint32_t size = 16 * 1024 + 32 * 1024 + 12 * 1024 + 5000;
+    const std::uint32_t size = four_tier_size;
     const auto bytes = pattern(size);
-    ASSERT_EQ(mf_open(MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS | MF_USE_DISK, size,
-                      dir_.path().c_str()),
-              0u);
+    open_four_tiers();
     MF_SHARES shares = mf_shares();
     EXPECT_EQ(shares.conventional, 16u * 1024);
     EXPECT_EQ(shares.ems, 32u * 1024);
@@ -161,16 +167,9 @@ TEST_F(MemoryFile, AllFourTiersFilledInOrderAndReadBack) {
 // Near data kept in the transfer area goes to every tier and comes back into
 // it from where it lies, at any offset of the area.
 TEST_F(MemoryFile, BytesKeptInTheTransferAreaCrossEveryTier) {
-    VM_EMS_CONFIG ems;
-    ems.total_pages = 2;
-    VM_XMS_CONFIG xms;
-    xms.free_kilobytes = {8, 4};
-    set_up_machine(16 * 1024, ems, xms);
-    const std::uint32_t size = 16 * 1024 + 32 * 1024 + 12 * 1024 + 5000;
+    const std::uint32_t size = four_tier_size;
     const auto bytes = pattern(size);
-    ASSERT_EQ(mf_open(MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS | MF_USE_DISK, size,
-                      dir_.path().c_str()),
-              0u);
+    open_four_tiers();
     std::uint8_t* const area = vm_transfer_bytes();
     const std::uint16_t pieces[] = {VM_TRANSFER_BYTES, 4097, 1, 255};
     for (std::uint32_t at = 0, i = 0; at < size; ++i) {
