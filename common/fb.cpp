@@ -281,14 +281,31 @@ FB_HANDLE* fb_open(const char* name, char mode, std::int32_t* size) {
     return adopt(std::move(handle));
 }
 
-FB_HANDLE* fb_attach(std::FILE* stream, char mode) {
+namespace {
+
+// The checks and the new handle shared by fb_attach and fb_attach_at; null
+// with the status recorded.
+std::unique_ptr<FB_HANDLE> attach_handle(std::FILE* stream, char mode) {
     if (!initialised_or_record()) return nullptr;
     mode = static_cast<char>(std::tolower(static_cast<unsigned char>(mode)));
     if (stream == nullptr || !mode_allowed(mode)) {
         record(FB_BAD_PARAM);
         return nullptr;
     }
-    std::unique_ptr<FB_HANDLE> handle = new_handle(mode);
+    return new_handle(mode);
+}
+
+FB_HANDLE* adopt_at(std::unique_ptr<FB_HANDLE> handle, std::FILE* stream, std::int32_t position) {
+    handle->stream = stream;
+    handle->offset = position;
+    handle->stream_pos = position;
+    return adopt(std::move(handle));
+}
+
+}  // namespace
+
+FB_HANDLE* fb_attach(std::FILE* stream, char mode) {
+    std::unique_ptr<FB_HANDLE> handle = attach_handle(stream, mode);
     if (!handle) return nullptr;
     long position = std::ftell(stream);
     std::int64_t length = position < 0 ? -1 : stream_size(stream, position, mode);
@@ -296,10 +313,17 @@ FB_HANDLE* fb_attach(std::FILE* stream, char mode) {
         record(FB_ACCESS_ERROR);
         return nullptr;
     }
-    handle->stream = stream;
-    handle->offset = static_cast<std::int32_t>(position);
-    handle->stream_pos = position;
-    return adopt(std::move(handle));
+    return adopt_at(std::move(handle), stream, static_cast<std::int32_t>(position));
+}
+
+FB_HANDLE* fb_attach_at(std::FILE* stream, char mode, std::int32_t position) {
+    std::unique_ptr<FB_HANDLE> handle = attach_handle(stream, mode);
+    if (!handle) return nullptr;
+    if (position < 0) {
+        record(FB_BAD_PARAM);
+        return nullptr;
+    }
+    return adopt_at(std::move(handle), stream, position);
 }
 
 STATUS fb_close(FB_HANDLE* handle) {

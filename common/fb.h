@@ -34,6 +34,9 @@ extern const MODULE_BANNER fb_banner;
 STATUS fb_init(std::int16_t max_handles, std::int16_t buffer_size);
 FB_HANDLE* fb_open(const char* name, char mode, std::int32_t* size);
 FB_HANDLE* fb_attach(std::FILE* stream, char mode);
+// fb_attach for a stream whose position the caller knows and whose file it
+// has measured (below 2 GiB): it costs no system call.
+FB_HANDLE* fb_attach_at(std::FILE* stream, char mode, std::int32_t position);
 STATUS fb_close(FB_HANDLE* handle);
 STATUS fb_seek(FB_HANDLE* handle, std::int32_t offset);
 std::int32_t fb_tell(FB_HANDLE* handle);

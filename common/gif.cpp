@@ -163,6 +163,12 @@ STATUS gif_read_appext(FB_HANDLE*, GIF_APPEXT*) {
 STATUS gif_read_sub_block(FB_HANDLE*, std::vector<std::uint8_t>*) {
     return GIF_NO_FB;
 }
+STATUS gif_read_header_fb(FB_HANDLE*, GIF_SCREEN*) {
+    return GIF_NO_FB;
+}
+STATUS gif_read_sub_block_to(FB_HANDLE*, std::uint8_t*, int*) {
+    return GIF_NO_FB;
+}
 
 #else
 
@@ -419,6 +425,34 @@ STATUS gif_read_sub_block(FB_HANDLE* handle, std::vector<std::uint8_t>* data) {
         return short_read_status();
     }
     return 0;
+}
+
+STATUS gif_read_header_fb(FB_HANDLE* handle, GIF_SCREEN* screen) {
+    set_not_gif(screen);
+    if (handle == nullptr || fb_seek(handle, 0) != 0) return GIF_ACCESS_ERROR;
+    // Byte by byte: the first byte loads the handle's block, where a larger
+    // read would first fetch its own bytes from the file.
+    std::uint8_t bytes[signature_half * 2 + screen_descriptor_size];
+    std::size_t got = 0;
+    for (; got < sizeof bytes; ++got) {
+        const int byte = fb_getc(handle);
+        if (byte < 0) break;
+        bytes[got] = static_cast<std::uint8_t>(byte);
+    }
+    // The statuses of gif_read_header: too short for "GIF" is not a GIF, a
+    // missing version an access error, a missing descriptor an early end.
+    if (got < signature_half) return fb_last_status == FB_EOF ? GIF_NOT_GIF : GIF_ACCESS_ERROR;
+    if (!is_gif_prefix(bytes)) return GIF_NOT_GIF;
+    if (got < signature_half * 2) return GIF_ACCESS_ERROR;
+    set_version(screen, bytes + signature_half);
+    if (screen->version == 0 && screen->format == 0) return GIF_NOT_GIF;
+    if (got < sizeof bytes) return GIF_EARLY_EOF;
+    decode_screen(screen, bytes + signature_half * 2);
+    return 0;
+}
+
+STATUS gif_read_sub_block_to(FB_HANDLE* handle, std::uint8_t* data, int* size) {
+    return read_raw_sub_block(handle, data, size);
 }
 
 #endif

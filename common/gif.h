@@ -91,5 +91,11 @@ STATUS gif_read_plaintext(FB_HANDLE* handle, GIF_PLAINTEXT* plaintext);
 STATUS gif_read_appext(FB_HANDLE* handle, GIF_APPEXT* appext);
 // data is left empty for the zero-length terminator sub-block.
 STATUS gif_read_sub_block(FB_HANDLE* handle, std::vector<std::uint8_t>* data);
+// gif_read_header through a read handle: the header comes from the handle's
+// first block, so a small file is read by one call.
+STATUS gif_read_header_fb(FB_HANDLE* handle, GIF_SCREEN* screen);
+// One sub-block into data (room for 255 bytes), without an allocation; size is
+// 0 for the terminator.
+STATUS gif_read_sub_block_to(FB_HANDLE* handle, std::uint8_t* data, int* size);
 
 const char* gif_message(STATUS code);

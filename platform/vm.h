@@ -64,3 +64,8 @@ void vm_far_release(FAR_PTR block);
 
 // Free bytes between the near heap and the stack of the 64 KB data segment.
 std::uint16_t vm_near_heap_free();
+
+// The host bytes of the transfer area (VM_TRANSFER_BYTES of them): a module may
+// keep near data there, as a DOS program keeps its near buffers in its data
+// segment, and a far copy then takes it from, or leaves it, where it lies.
+std::uint8_t* vm_transfer_bytes();

@@ -116,6 +116,12 @@ void vm_far_release(FAR_PTR block) {
     far_heap.release(block.segment);
 }
 
+std::uint8_t* vm_transfer_bytes() {
+    // The caller writes there, so a reset must clear it again.
+    conventional_written = true;
+    return conventional + vm_linear(VM_TRANSFER_AREA);
+}
+
 std::uint16_t vm_near_heap_free() {
     vm_machine_ready();
     return near_free;

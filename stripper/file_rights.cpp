@@ -11,6 +11,12 @@
 
 namespace {
 
+// The effective user does not change during a run.
+uid_t effective_user() {
+    static const uid_t user = geteuid();
+    return user;
+}
+
 bool in_our_groups(gid_t group) {
     if (group == getegid()) return true;
     const int count = getgroups(0, nullptr);
@@ -27,7 +33,7 @@ bool in_our_groups(gid_t group) {
 // any, others only their own uid and one of their groups. The fchown on the new
 // file stays the final word.
 bool could_keep_owner(const struct stat& info) {
-    const uid_t user = geteuid();
+    const uid_t user = effective_user();
     if (user == 0) return true;
     return info.st_uid == user && in_our_groups(info.st_gid);
 }
@@ -45,7 +51,7 @@ bool rights_allow(const char* path, const struct stat& info, bool overwrite, std
     if (overwrite) {
         // In place the owner stays, but only the owner (or root) may set the
         // times back; see decisions: picscrub-overwrite.
-        if (geteuid() != 0 && info.st_uid != geteuid()) {
+        if (effective_user() != 0 && info.st_uid != effective_user()) {
             std::fprintf(err, "ERROR: Cannot restore the times of %s (owner %lu): %s\n", path,
                          static_cast<unsigned long>(info.st_uid), std::strerror(EPERM));
             return false;

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "common/depend.h"
@@ -96,11 +98,31 @@ std::uint32_t transfer_piece(std::uint32_t count) {
     return std::min<std::uint32_t>(count, VM_TRANSFER_BYTES);
 }
 
+// Where near bytes lie in the data segment when the caller keeps them in the
+// transfer area (vm_transfer_bytes); nullopt for a buffer elsewhere, which is
+// staged through the area. See decisions: picscrub-near-data.
+std::optional<FAR_PTR> in_transfer_area(const std::uint8_t* bytes, std::uint32_t count) {
+    const std::uint8_t* area = vm_transfer_bytes();
+    const std::less_equal<const std::uint8_t*> not_after;
+    if (!not_after(area, bytes) || !not_after(bytes + count, area + VM_TRANSFER_BYTES)) {
+        return std::nullopt;
+    }
+    return FAR_PTR{VM_DATA_SEGMENT, static_cast<std::uint16_t>(bytes - area)};
+}
+
+// The far address from which piece bytes of source go to EMS or XMS.
+FAR_PTR near_source(const std::uint8_t* source, std::uint32_t piece) {
+    if (std::optional<FAR_PTR> where = in_transfer_area(source, piece)) return *where;
+    vm_write(VM_TRANSFER_AREA, source, piece);
+    return VM_TRANSFER_AREA;
+}
+
 STATUS ems_put(const std::uint8_t* source, std::uint32_t count, std::uint32_t offset) {
     while (count > 0) {
         std::uint32_t piece = transfer_piece(count);
-        vm_write(VM_TRANSFER_AREA, source, piece);
-        if (ems_write(piece, VM_TRANSFER_AREA, ems_handle, offset) != 0) return MF_EMS_ERROR;
+        if (ems_write(piece, near_source(source, piece), ems_handle, offset) != 0) {
+            return MF_EMS_ERROR;
+        }
         source += piece;
         offset += piece;
         count -= piece;
@@ -111,8 +133,11 @@ STATUS ems_put(const std::uint8_t* source, std::uint32_t count, std::uint32_t of
 STATUS ems_get(std::uint8_t* destination, std::uint32_t count, std::uint32_t offset) {
     while (count > 0) {
         std::uint32_t piece = transfer_piece(count);
-        if (ems_read(piece, ems_handle, offset, VM_TRANSFER_AREA) != 0) return MF_EMS_ERROR;
-        vm_read(destination, VM_TRANSFER_AREA, piece);
+        const std::optional<FAR_PTR> kept = in_transfer_area(destination, piece);
+        if (ems_read(piece, ems_handle, offset, kept.value_or(VM_TRANSFER_AREA)) != 0) {
+            return MF_EMS_ERROR;
+        }
+        if (!kept) vm_read(destination, VM_TRANSFER_AREA, piece);
         destination += piece;
         offset += piece;
         count -= piece;
@@ -124,8 +149,8 @@ STATUS xms_put(const std::uint8_t* source, std::uint32_t count, const MF_XMS_BLO
                std::uint32_t offset) {
     while (count > 0) {
         std::uint32_t piece = transfer_piece(count);
-        vm_write(VM_TRANSFER_AREA, source, piece);
-        if (xms_move(piece, 0, xms_conventional(VM_TRANSFER_AREA), block.handle, offset) != 0) {
+        const FAR_PTR where = near_source(source, piece);
+        if (xms_move(piece, 0, xms_conventional(where), block.handle, offset) != 0) {
             return MF_XMS_ERROR;
         }
         source += piece;
@@ -139,10 +164,12 @@ STATUS xms_get(std::uint8_t* destination, std::uint32_t count, const MF_XMS_BLOC
                std::uint32_t offset) {
     while (count > 0) {
         std::uint32_t piece = transfer_piece(count);
-        if (xms_move(piece, block.handle, offset, 0, xms_conventional(VM_TRANSFER_AREA)) != 0) {
+        const std::optional<FAR_PTR> kept = in_transfer_area(destination, piece);
+        if (xms_move(piece, block.handle, offset, 0,
+                     xms_conventional(kept.value_or(VM_TRANSFER_AREA))) != 0) {
             return MF_XMS_ERROR;
         }
-        vm_read(destination, VM_TRANSFER_AREA, piece);
+        if (!kept) vm_read(destination, VM_TRANSFER_AREA, piece);
         destination += piece;
         offset += piece;
         count -= piece;

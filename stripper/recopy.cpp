@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "common/depend.h"
@@ -23,8 +23,8 @@
 namespace {
 
 constexpr std::uint32_t counter_limit = 0x100000;  // five hexadecimal digits
-constexpr std::size_t copy_buffer_size = 8192;
-constexpr std::size_t fallback_size = 15;
+// What one mf_read takes at most.
+constexpr std::uint16_t read_piece = 32768;
 
 std::uint32_t temp_counter = 0;
 char temp_name[4096];
@@ -34,15 +34,11 @@ char temp_name[4096];
 char pending_temp[4096];
 volatile std::sig_atomic_t pending_active = 0;
 
-std::uint8_t fallback_buffer[fallback_size];
-
-// The output stream's buffer: the file system takes the file buffer's drains
-// far more cheaply when they reach it gathered into large writes. It is lent to
-// one stream at a time and taken back only once that stream is closed, since a
-// stream whose close failed may still write from it when the program ends.
-constexpr std::size_t output_room_size = 256 * 1024;
-char output_room[output_room_size];
-bool output_room_lent = false;
+// The copy buffer: the file system takes large writes far more cheaply, and a
+// piece this size goes from here to the file in one write, past the file
+// buffer and the unbuffered stream; see decisions: picscrub-recopy-buffer.
+constexpr std::size_t copy_room_size = 256 * 1024;
+std::uint8_t copy_room[copy_room_size];
 
 // The directory part of path, with its trailing '/', or "" for a bare name.
 std::string directory_of(const char* path) {
@@ -55,6 +51,23 @@ bool name_exists(const char* name) {
     struct stat info;
     // A dangling link still occupies the name.
     return lstat(name, &info) == 0 || errno != ENOENT;
+}
+
+// The candidate "$$$NNNNN.$$$" beside path from the next counter value, into
+// temp_name; nullptr when the name would not fit. The counter wraps from FFFFFh
+// to 0, and the name made from FFFFFh is skipped.
+const char* next_temp_candidate(const std::string& directory) {
+    std::uint32_t value = temp_counter;
+    temp_counter = (temp_counter + 1) % counter_limit;
+    if (value == counter_limit - 1) {
+        value = temp_counter;
+        temp_counter = (temp_counter + 1) % counter_limit;
+    }
+    int length = std::snprintf(temp_name, sizeof temp_name, "%s$$$%05lX.$$$", directory.c_str(),
+                               static_cast<unsigned long>(value));
+    // A cut name would be some other file's name.
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof temp_name) return nullptr;
+    return temp_name;
 }
 
 void forget_temp() {
@@ -83,51 +96,37 @@ int create_temp(const char* name, int* error) {
     return fd;
 }
 
-// Wraps the open output fd in an FB write handle; meta_fd receives a second
-// descriptor for the metadata and *lent whether the stream took output_room.
-// On failure the descriptor is closed and nullptr returned, with the status to
-// report in *failure, or 0 and the system's cause in *error.
-FB_HANDLE* wrap_output(int fd, int* meta_fd, bool* lent, STATUS* failure, int* error) {
-    *lent = false;
-    *meta_fd = -1;
+// Wraps the open output fd, empty and at offset 0, in an FB write handle. The
+// stream is unbuffered: the file buffer gathers small pieces and large ones go
+// straight to the file. On failure the descriptor is closed and nullptr
+// returned, with the status to report in *failure, or 0 and the system's cause
+// in *error.
+FB_HANDLE* wrap_output(int fd, STATUS* failure, int* error) {
     *failure = 0;
     *error = 0;
     std::FILE* stream = fdopen(fd, "wb");
-    if (stream == nullptr) *error = errno;
-    int spare = dup(fd);
-    if (spare < 0 && *error == 0) *error = errno;
-    if (stream == nullptr || spare < 0) {
-        if (spare >= 0) close(spare);
-        if (stream != nullptr) {
-            std::fclose(stream);
-        } else {
-            close(fd);
-        }
+    if (stream == nullptr) {
+        *error = errno;
+        close(fd);
         return nullptr;
     }
-    const bool took =
-        !output_room_lent && std::setvbuf(stream, output_room, _IOFBF, sizeof output_room) == 0;
-    if (took) output_room_lent = true;
-    FB_HANDLE* handle = fb_attach(stream, 'w');
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    FB_HANDLE* handle = fb_attach_at(stream, 'w', 0);
     if (handle == nullptr) {
         *failure = fb_last_status;
         std::fclose(stream);
-        if (took) output_room_lent = false;
-        close(spare);
-        return nullptr;
     }
-    *meta_fd = spare;
-    *lent = took;
     return handle;
 }
 
 // Gives the new file the old one's permission bits and times; the owner and
 // group it got at its creation. The mode comes last but one: writing may have
-// cleared set-id bits.
-bool apply_meta(int fd, const FILE_META& meta) {
+// cleared set-id bits. A new file is made 0600, so its mode is set at once; a
+// file rewritten in place is looked at first, since it mostly kept its mode.
+bool apply_meta(int fd, const FILE_META& meta, bool in_place) {
     bool ok = true;
     struct stat now;
-    if (fstat(fd, &now) != 0 || (now.st_mode & 07777) != (meta.info.st_mode & 07777)) {
+    if (!in_place || fstat(fd, &now) != 0 || (now.st_mode & 07777) != (meta.info.st_mode & 07777)) {
         ok = fchmod(fd, meta.info.st_mode & 07777) == 0;
     }
     const struct timespec times[2] = {meta.info.st_atim, meta.info.st_mtim};
@@ -142,10 +141,10 @@ void drop_temp() {
 }
 
 // A link is followed, so that the picture it names is stripped and the link
-// stays a link; see decisions: picscrub-links.
-std::string replaced_file(const char* path) {
-    struct stat info;
-    if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+// stays a link; see decisions: picscrub-links. Whether path is a link was
+// found when the file was opened.
+std::string replaced_file(const char* path, bool through_link) {
+    if (through_link) {
         char* resolved = realpath(path, nullptr);
         if (resolved != nullptr) {
             std::string target = resolved;
@@ -161,13 +160,12 @@ class RECOPY {
     RECOPY(const char* path, std::uint32_t size, const FILE_META& meta,
            const STRIP_SETTINGS& settings)
         : path_(path),
-          target_(replaced_file(path)),
+          target_(replaced_file(path, meta.through_link)),
           size_(size),
           meta_(meta),
           settings_(settings) {}
     ~RECOPY() {
-        if (buffer_ != fallback_buffer) delete[] buffer_;
-        if (meta_fd_ >= 0) close(meta_fd_);
+        if (output_ != nullptr) close_output();
     }
 
     int run();
@@ -183,9 +181,9 @@ class RECOPY {
     void close_memory_file();
     // The file being written: the temporary file, or the old file in place.
     const std::string& output_name() const { return settings_.overwrite ? target_ : temp_; }
-    void allocate_buffer();
     int fail_copy(STATUS status);
     STATUS close_output();
+    int finish_output();
 
     const char* path_;
     std::string target_;  // the file that is replaced: path, or what its link points to
@@ -193,11 +191,8 @@ class RECOPY {
     const FILE_META& meta_;
     const STRIP_SETTINGS& settings_;
     FB_HANDLE* output_ = nullptr;
-    bool lent_ = false;  // output_'s stream writes from output_room
-    int meta_fd_ = -1;
+    int output_fd_ = -1;  // output_'s descriptor, for the metadata
     std::string temp_;
-    std::uint8_t* buffer_ = nullptr;
-    std::size_t buffer_size_ = 0;
 };
 
 // -o: the old file is emptied and rewritten in place, so its owner, group,
@@ -207,7 +202,8 @@ class RECOPY {
 int RECOPY::open_in_place() {
     mf_keep_disk = 1;
     // Not waiting on a FIFO put there meanwhile; the file must still be the one
-    // that was read, or nothing is written.
+    // that was read, or nothing is written. Then the writes may wait: F_SETFL
+    // with 0 clears O_NONBLOCK, the only flag of the open that it changes.
     int fd = open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     int error = fd < 0 ? errno : 0;
     struct stat now;
@@ -220,8 +216,7 @@ int RECOPY::open_in_place() {
         mf_close();
         return STRIP_ERROR;
     }
-    if (error == 0 &&
-        (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0)) {
+    if (error == 0 && (fcntl(fd, F_SETFL, 0) != 0 || ftruncate(fd, 0) != 0)) {
         error = errno;
     }
     if (error != 0) {
@@ -269,8 +264,11 @@ bool RECOPY::give_identity(int fd) {
 bool RECOPY::wrap(int fd, const std::string& name) {
     STATUS failure = 0;
     int error = 0;
-    output_ = wrap_output(fd, &meta_fd_, &lent_, &failure, &error);
-    if (output_ != nullptr) return true;
+    output_ = wrap_output(fd, &failure, &error);
+    if (output_ != nullptr) {
+        output_fd_ = fd;
+        return true;
+    }
     if (error != 0) {
         strip_system_error(settings_.err, "Cannot open file", name, error);
     } else {
@@ -301,20 +299,23 @@ int RECOPY::open_output() {
         mf_close();
         return STRIP_ERROR;
     }
-    // The exclusive creation is the real existence test; a name taken in the
-    // meantime moves on to the next one.
+    // The exclusive creation is the existence test: a name that is taken
+    // (a dangling link too) moves on to the next one.
+    const std::string directory = directory_of(target_.c_str());
     int fd = -1;
     int error = EEXIST;
-    for (std::uint32_t attempt = 0; attempt < counter_limit && fd < 0 && error == EEXIST;
-         ++attempt) {
-        const char* name = strip_temp_name(target_.c_str());
+    std::uint32_t attempt = 0;
+    for (; attempt < counter_limit - 1 && fd < 0 && error == EEXIST; ++attempt) {
+        const char* name = next_temp_candidate(directory);
         if (name == nullptr) break;
         temp_ = name;
         fd = create_temp(name, &error);
     }
     if (fd < 0) {
-        // Every name taken: the search itself found none to try.
-        if (temp_.empty()) temp_ = directory_of(target_.c_str()) + "$$$NNNNN.$$$";
+        // Every name taken: none is left to name.
+        if (temp_.empty() || (error == EEXIST && attempt == counter_limit - 1)) {
+            temp_ = directory + "$$$NNNNN.$$$";
+        }
         strip_system_error(settings_.err, "Cannot create file", temp_, error);
         mf_close();
         return STRIP_ERROR;
@@ -333,24 +334,11 @@ int RECOPY::open_output() {
     return STRIP_OK;
 }
 
-void RECOPY::allocate_buffer() {
-    for (std::size_t size = copy_buffer_size; size >= 16; size /= 2) {
-        buffer_ = new (std::nothrow) std::uint8_t[size];
-        if (buffer_ != nullptr) {
-            buffer_size_ = size;
-            return;
-        }
-    }
-    buffer_ = fallback_buffer;
-    buffer_size_ = fallback_size;
-}
-
-// Closes the output; output_room is free again only when its stream surely is.
+// Closes the output; a failed close has released the stream all the same.
 STATUS RECOPY::close_output() {
     STATUS status = fb_close(output_);
     output_ = nullptr;
-    if (status == 0 && lent_) output_room_lent = false;
-    lent_ = false;
+    output_fd_ = -1;
     return status;
 }
 
@@ -374,24 +362,44 @@ int RECOPY::fail_write(int error) {
 int RECOPY::run() {
     int result = open_output();
     if (result != STRIP_OK) return result;
-    allocate_buffer();
 
     std::fputs("Recopying... ", settings_.out);
     std::uint32_t left = size_;
     while (left > 0) {
-        std::uint16_t chunk = static_cast<std::uint16_t>(left < buffer_size_ ? left : buffer_size_);
-        std::uint16_t got = 0;
-        STATUS status = mf_read(buffer_, chunk, &got);
-        if (status != 0) return fail_copy(status);
+        const std::uint32_t chunk = std::min<std::uint32_t>(left, copy_room_size);
+        for (std::uint32_t filled = 0; filled < chunk;) {
+            const auto piece =
+                static_cast<std::uint16_t>(std::min<std::uint32_t>(chunk - filled, read_piece));
+            std::uint16_t got = 0;
+            STATUS status = mf_read(copy_room + filled, piece, &got);
+            if (status != 0) return fail_copy(status);
+            filled += piece;
+        }
         errno = 0;
-        status = fb_write(output_, buffer_, chunk);
+        STATUS status = fb_write(output_, copy_room, static_cast<std::int32_t>(chunk));
         if (status != 0) return fail_write(fb_last_errno != 0 ? fb_last_errno : errno);
         left -= chunk;
     }
     std::fputs("done.\n", settings_.out);
+    return finish_output();
+}
+
+// Once every byte is in, the output still open takes its metadata, is closed,
+// and (in the safe copy) takes the old file's place.
+int RECOPY::finish_output() {
+    errno = 0;
+    STATUS status = fb_flush(output_);
+    if (status != 0) return fail_write(fb_last_errno != 0 ? fb_last_errno : errno);
+
+    // Writing may drop attributes such as a file capability, so those are
+    // given back once the data is in; the metadata goes onto the new file
+    // before it takes the old one's place, so the path never shows the new data
+    // with the wrong times, mode or attributes.
+    const bool given = give_attributes(output_fd_, true);
+    const bool meta_ok = given && apply_meta(output_fd_, meta_, settings_.overwrite);
 
     errno = 0;
-    STATUS status = close_output();
+    status = close_output();
     if (status != 0) return fail_write(fb_last_errno != 0 ? fb_last_errno : errno);
     mf_keep_disk = 0;
     status = mf_close();
@@ -400,18 +408,10 @@ int RECOPY::run() {
         if (!settings_.overwrite) drop_temp();
         return STRIP_ERROR;
     }
-
-    // Writing may drop attributes such as a file capability, so those are
-    // given back once the data is in; the metadata goes onto the new file
-    // before it takes the old one's place, so the path never shows the new data
-    // with the wrong times, mode or attributes.
-    if (!give_attributes(meta_fd_, true)) {
+    if (!given) {
         if (!settings_.overwrite) drop_temp();
         return STRIP_ERROR;
     }
-    bool meta_ok = apply_meta(meta_fd_, meta_);
-    close(meta_fd_);
-    meta_fd_ = -1;
 
     if (!settings_.overwrite) {
         // One atomic rename replaces the old file: the path holds either the
@@ -436,10 +436,6 @@ int RECOPY::run() {
 
 }  // namespace
 
-bool recopy_read_meta(std::FILE* stream, FILE_META* meta) {
-    return fstat(fileno(stream), &meta->info) == 0;
-}
-
 int recopy_output(const char* path, std::uint32_t new_size, const FILE_META& meta,
                   const STRIP_SETTINGS& settings) {
     RECOPY recopy(path, new_size, meta, settings);
@@ -448,16 +444,10 @@ int recopy_output(const char* path, std::uint32_t new_size, const FILE_META& met
 
 const char* strip_temp_name(const char* path) {
     const std::string directory = directory_of(path);
-    // The counter wraps from FFFFFh to 0; the name made from FFFFFh is skipped.
-    for (std::uint32_t tries = 0; tries < counter_limit; ++tries) {
-        std::uint32_t value = temp_counter;
-        temp_counter = (temp_counter + 1) % counter_limit;
-        if (value == counter_limit - 1) continue;
-        int length = std::snprintf(temp_name, sizeof temp_name, "%s$$$%05lX.$$$", directory.c_str(),
-                                   static_cast<unsigned long>(value));
-        // A cut name would be some other file's name.
-        if (length < 0 || static_cast<std::size_t>(length) >= sizeof temp_name) return nullptr;
-        if (!name_exists(temp_name)) return temp_name;
+    for (std::uint32_t tries = 0; tries < counter_limit - 1; ++tries) {
+        const char* name = next_temp_candidate(directory);
+        if (name == nullptr) return nullptr;
+        if (!name_exists(name)) return name;
     }
     return nullptr;
 }

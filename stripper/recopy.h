@@ -16,10 +16,8 @@
 struct FILE_META {
     struct stat info;
     std::vector<XATTR> xattrs;
+    bool through_link = false;  // the path named a symbolic link when it was opened
 };
-
-// false when the open file's status cannot be read.
-bool recopy_read_meta(std::FILE* stream, FILE_META* meta);
 
 // Writes the new_size bytes of the rewound memory file to path and closes the
 // memory file; returns the file's exit status. Prints every message itself.

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "common/fb.h"
 #include "common/gif.h"
 #include "common/status.h"
+#include "platform/vm.h"
 #include "stripper/file_rights.h"
 #include "stripper/mf.h"
 #include "stripper/recopy.h"
@@ -26,6 +28,11 @@ namespace {
 constexpr std::int32_t largest_file = 0x7FFFFFFF;
 // What one mf_write takes at most from the stage.
 constexpr std::size_t stage_limit = 32768;
+// A sub-block in the stage: its length byte and at most 255 data bytes.
+constexpr std::size_t sub_block_room = 256;
+// The stage is the transfer area of the data segment, where the memory file
+// moves it to EMS or XMS from; see decisions: picscrub-near-data.
+static_assert(stage_limit <= VM_TRANSFER_BYTES);
 
 // The exit status of a failed GIF reader call.
 int reader_exit(STATUS status) {
@@ -72,9 +79,15 @@ class REBUILD {
     // Rebuilt bytes are gathered and handed to the memory file in large pieces;
     // see decisions: picscrub-staged-writes.
     bool write(const void* bytes, std::size_t count) {
-        if (stage_.size() + count > stage_limit && !flush()) return false;
-        const auto* first = static_cast<const std::uint8_t*>(bytes);
-        stage_.insert(stage_.end(), first, first + count);
+        const auto* from = static_cast<const std::uint8_t*>(bytes);
+        while (count > 0) {
+            if (staged_ == stage_limit && !flush()) return false;
+            const std::size_t piece = std::min(count, stage_limit - staged_);
+            std::memcpy(stage_ + staged_, from, piece);
+            staged_ += piece;
+            from += piece;
+            count -= piece;
+        }
         return true;
     }
     bool write_byte(std::uint8_t byte) { return write(&byte, 1); }
@@ -82,15 +95,15 @@ class REBUILD {
     // Every pending byte reaches the memory file before anything is printed, so
     // a failed write is reported exactly where an immediate one would be.
     bool flush() {
-        if (stage_.empty()) return true;
-        STATUS status = mf_write(stage_.data(), static_cast<std::uint16_t>(stage_.size()));
+        if (staged_ == 0) return true;
+        STATUS status = mf_write(stage_, static_cast<std::uint16_t>(staged_));
         if (status != 0) {
             report(status);
-            stage_.clear();
+            staged_ = 0;
             return false;
         }
-        written_ += static_cast<std::uint32_t>(stage_.size());
-        stage_.clear();
+        written_ += static_cast<std::uint32_t>(staged_);
+        staged_ = 0;
         return true;
     }
 
@@ -131,8 +144,8 @@ class REBUILD {
     GIF_SCREEN screen_{};
     std::uint32_t images_ = 0;
     STRIP_RESULT result_;
-    std::vector<std::uint8_t> data_;
-    std::vector<std::uint8_t> stage_;
+    std::uint8_t* const stage_ = vm_transfer_bytes();
+    std::size_t staged_ = 0;
 };
 
 bool REBUILD::say(const char* format, ...) {
@@ -144,24 +157,30 @@ bool REBUILD::say(const char* format, ...) {
     return true;
 }
 
-// Opens path for binary reading if it is a regular file. Opening does not
-// wait (a FIFO would block until a writer came) and a device or FIFO is
-// refused; see decisions: picscrub-regular-files. On failure: nullptr, with
-// errno in *error, or 0 for a file that is not a regular one.
-std::FILE* open_regular(const char* path, int* error) {
+// Opens path for binary reading if it is a regular file, and takes its status
+// into *meta before anything reads it, so that the access time is the old
+// file's own. Opening does not wait (a FIFO would block until a writer came),
+// a device or FIFO is refused, and reading does not wait either; see
+// decisions: picscrub-regular-files. On failure: nullptr, with errno in
+// *error, or 0 for a file that is not a regular one.
+std::FILE* open_regular(const char* path, FILE_META* meta, int* error) {
     *error = 0;
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Whether the name is a link is learnt from the open itself; see decisions:
+    // picscrub-links.
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(path, flags | O_NOFOLLOW);
+    meta->through_link = fd < 0 && errno == ELOOP;
+    if (meta->through_link) fd = open(path, flags);
     if (fd < 0) {
         *error = errno;
         return nullptr;
     }
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
+    if (fstat(fd, &meta->info) != 0) {
         *error = errno;
-    } else if (S_ISREG(info.st_mode) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        *error = errno;
+        close(fd);
+        return nullptr;
     }
-    if (*error != 0 || !S_ISREG(info.st_mode)) {
+    if (!S_ISREG(meta->info.st_mode)) {
         close(fd);
         return nullptr;
     }
@@ -200,7 +219,7 @@ void REBUILD::announce_skipped_scratch() {
 
 int REBUILD::open_input() {
     int error = 0;
-    stream_ = open_regular(path_, &error);
+    stream_ = open_regular(path_, &meta_, &error);
     if (stream_ == nullptr) {
         // The system's cause; see decisions: picscrub-true-causes.
         if (error != 0) {
@@ -210,16 +229,8 @@ int REBUILD::open_input() {
         }
         return STRIP_ERROR;
     }
-    // Taken before anything reads the file, so that the access time is the
-    // old file's own.
-    bool have_meta = recopy_read_meta(stream_, &meta_);
-    off_t end = -1;
-    if (fseeko(stream_, 0, SEEK_END) == 0) end = ftello(stream_);
-    if (end < 0) {
-        std::fprintf(err_, "ERROR: Error seeking in %s\n", path_);
-        std::fclose(stream_);
-        return STRIP_ERROR;
-    }
+    // The end of a regular file is its size: no seek is needed to find it.
+    const off_t end = meta_.info.st_size;
     // Offsets and sizes are 32-bit throughout; see decisions: picscrub-2gib.
     if (end > largest_file) {
         std::fprintf(err_, "ERROR: %s is 2 GiB or larger; too large to process\n", path_);
@@ -229,11 +240,6 @@ int REBUILD::open_input() {
     size_ = static_cast<std::uint32_t>(end);
     result_.old_size = size_;
     mf_keep_disk = 0;
-    if (!have_meta) {
-        std::fprintf(err_, "ERROR: Error reading timestamp of %s\n", path_);
-        std::fclose(stream_);
-        return STRIP_ERROR;
-    }
     // Before any work: a file the user may not change, or whose replacement
     // could not be what it was, is refused untouched.
     if (!rights_allow(path_, meta_.info, settings_.overwrite, err_) || !read_attributes()) {
@@ -252,24 +258,21 @@ int REBUILD::open_input() {
 }
 
 int REBUILD::read_header() {
+    // The stream stands at 0 and the file was measured: attaching costs no
+    // system call, and the header comes from the handle's first block.
+    handle_ = fb_attach_at(stream_, 'r', 0);
+    if (handle_ == nullptr) {
+        report(fb_last_status);
+        return abandon(STRIP_ERROR);
+    }
     if (!settings_.junk_scan) {
-        STATUS status = gif_read_header(stream_, &screen_);
+        STATUS status = gif_read_header_fb(handle_, &screen_);
         if (status != 0) {
             report(status);
             if (status == GIF_NOT_GIF) return abandon(STRIP_NOT_GIF);
             return abandon(reader_exit(status));
         }
-        handle_ = fb_attach(stream_, 'r');
-        if (handle_ == nullptr) {
-            report(fb_last_status);
-            return abandon(STRIP_ERROR);
-        }
         return STRIP_OK;
-    }
-    handle_ = fb_attach(stream_, 'r');
-    if (handle_ == nullptr) {
-        report(fb_last_status);
-        return abandon(STRIP_ERROR);
     }
     std::int32_t skipped = 0;
     STATUS status = gif_find_header(handle_, &screen_, &skipped);
@@ -360,18 +363,18 @@ int REBUILD::copy_sub_blocks() {
     std::uint32_t bytes = 0;
     std::uint32_t blocks = 0;
     for (;;) {
-        STATUS status = gif_read_sub_block(handle_, &data_);
+        // Each sub-block is read straight into the stage, behind its length
+        // byte; it counts as written only once it is whole.
+        if (stage_limit - staged_ < sub_block_room && !flush()) return abandon(STRIP_ERROR);
+        std::uint8_t* room = stage_ + staged_;
+        int size = 0;
+        STATUS status = gif_read_sub_block_to(handle_, room + 1, &size);
         if (status != 0) return fail(status, reader_exit(status));
-        if (data_.empty()) {
-            if (!write_byte(0)) return abandon(STRIP_ERROR);
-            break;
-        }
-        bytes += static_cast<std::uint32_t>(data_.size());
+        room[0] = static_cast<std::uint8_t>(size);
+        staged_ += 1 + static_cast<std::size_t>(size);
+        if (size == 0) break;
+        bytes += static_cast<std::uint32_t>(size);
         ++blocks;
-        if (!write_byte(static_cast<std::uint8_t>(data_.size())) ||
-            !write(data_.data(), data_.size())) {
-            return abandon(STRIP_ERROR);
-        }
     }
     if (!say("%6luBY  %4luBL\n", static_cast<unsigned long>(bytes),
              static_cast<unsigned long>(blocks))) {
@@ -514,7 +517,6 @@ int REBUILD::run() {
     if (result != STRIP_OK) return result;
     is89a_ = screen_.version == 2;
     print_screen_line();
-    stage_.reserve(stage_limit);
     if (!write_screen()) return abandon(STRIP_ERROR);
     if (screen_.has_global_table) {
         result = copy_table(true, screen_.global_bits);

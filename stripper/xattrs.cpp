@@ -17,7 +17,14 @@ bool unsupported(int error) {
 
 // The value of name, or false with errno in *error.
 bool read_value(int fd, const char* name, std::string* value, int* error) {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    // A short value is taken in one call, a longer one measured first.
+    char short_value[1024];
+    const ssize_t length = fgetxattr(fd, name, short_value, sizeof short_value);
+    if (length >= 0) {
+        value->assign(short_value, static_cast<std::size_t>(length));
+        return true;
+    }
+    for (int attempt = 0; attempt < attempts && errno == ERANGE; ++attempt) {
         ssize_t size = fgetxattr(fd, name, nullptr, 0);
         if (size < 0) break;
         value->assign(static_cast<std::size_t>(size), '\0');
@@ -38,6 +45,19 @@ bool xattrs_read(int fd, std::vector<XATTR>* attributes, int* error) {
     attributes->clear();
     std::string names;
     bool listed = false;
+    // A short list, and an empty one above all, is taken in one call; a longer
+    // one is measured first.
+    char short_list[1024];
+    const ssize_t length = flistxattr(fd, short_list, sizeof short_list);
+    if (length >= 0) {
+        names.assign(short_list, static_cast<std::size_t>(length));
+        listed = true;
+    } else if (unsupported(errno)) {
+        return true;
+    } else if (errno != ERANGE) {
+        *error = errno;
+        return false;
+    }
     for (int attempt = 0; attempt < attempts && !listed; ++attempt) {
         ssize_t size = flistxattr(fd, nullptr, 0);
         if (size < 0) {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Times `picscrub -f` on a generated 20 MB GIF against `cp` of the same file and
-# `gifsicle` rewriting it. Run by hand from the top of the tree after a build:
+# Times `picscrub -f` on a generated 20 MB GIF against `cp` of the same file,
+# counts its system calls there and on 10,000 small GIFs, and times the small
+# files too. Run by hand from the top of the tree after a build:
 #   bench/stripper/run.sh [build-dir] [megabytes] [other-picscrub]
-# An other picscrub (an older build, say) is timed beside this one. Needs python3
-# and hyperfine; gifsicle is timed when it is installed, and with perf the CPU
-# time of each command is also taken as the mean task-clock of 20 runs, the
-# steadier figure on a shared machine.
+# An other picscrub (an older build, say) is timed and counted beside this one.
+# Needs python3, a C compiler, hyperfine and strace; gifsicle is timed when it is installed.
+# Every run must end with status 0 (paired.py and hyperfine stop otherwise, and
+# the strace runs are checked), so a run that stopped early never counts as fast.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
@@ -14,56 +15,82 @@ other=${3:-}
 picscrub=$(cd "$build" && pwd)/bin/picscrub
 work=$(mktemp -d /tmp/picscrub-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+cd "$work"
 
-python3 "$here/make_gif.py" "$work/big.gif" "$megabytes"
-ls -l "$work/big.gif"
+python3 "$here/make_gif.py" big.gif "$megabytes"
+ls -l big.gif
 
-commands=(
-    "$picscrub -f $work/work.gif"
-    "$picscrub -f -o $work/work.gif"
-    "cp $work/big.gif $work/copy.gif"
-)
+# Side by side: every round runs each command once, each after the same fresh,
+# written-back copies, so that no run pays for another's write-back. cp too
+# replaces the content of an existing file.
+# The floor of a rewrite through memory (bench/stripper/replace_floor.c).
+cc -O2 -o replace_floor "$here/replace_floor.c"
+paired=("cp=cp big.gif copy.gif" "picscrub=$picscrub -f work.gif" "picscrub -o=$picscrub -f -o work.gif"
+    "floor=./replace_floor work.gif")
 if [ -n "$other" ]; then
-    commands+=("$other -f $work/work.gif")
+    paired+=("other=$other -f work.gif")
+fi
+echo "== 20 MB, side by side (medians and paired ratios to cp)"
+python3 "$here/paired.py" --runs 30 --prepare "cp big.gif work.gif && cp big.gif copy.gif && sync" \
+    "${paired[@]}"
+
+commands=("$picscrub -f work.gif" "cp big.gif copy.gif")
+if [ -n "$other" ]; then
+    commands+=("$other -f work.gif")
 fi
 if command -v gifsicle >/dev/null; then
-    commands+=("gifsicle --no-warnings $work/big.gif -o $work/out.gif")
+    commands+=("gifsicle --no-warnings big.gif -o out.gif")
 fi
-# Every run starts from a fresh copy of the generated file.
-hyperfine -N --warmup 2 --runs 20 --prepare "cp $work/big.gif $work/work.gif" "${commands[@]}"
+echo "== 20 MB, hyperfine (each run from a fresh copy, without write-back in between)"
+hyperfine -N --warmup 2 --runs 20 --prepare "cp big.gif work.gif" "${commands[@]}"
 
-echo "Storage tiers (PICSCRUB_MEMORY):"
-for machine in "" "xms=0" "conv=0,ems=32M,xms=0"; do
-    hyperfine -N --warmup 1 --runs 10 --prepare "cp $work/big.gif $work/work.gif" \
-        "env PICSCRUB_MEMORY=$machine $picscrub -f $work/work.gif"
-done
+echo "== Storage tiers (PICSCRUB_MEMORY), side by side"
+python3 "$here/paired.py" --runs 10 --prepare "cp big.gif work.gif && sync" \
+    "default=$picscrub -f work.gif" \
+    "disk=env PICSCRUB_MEMORY=xms=0 $picscrub -f work.gif" \
+    "ems=env PICSCRUB_MEMORY=conv=0,ems=32M,xms=0 $picscrub -f work.gif"
 
-# Mean task-clock in ms of 20 runs of a command, each from a fresh copy, with the
-# machine given by $1 (PICSCRUB_MEMORY; empty for the default).
-cpu_time() {
-    local machine=$1 total=0 ms
+# System calls of one run: the strace -c table, its total and the total
+# without the rename. Fails when the program fails.
+count_calls() {
+    local table=$1
     shift
-    for _ in $(seq 20); do
-        cp "$work/big.gif" "$work/work.gif"
-        # The write-back of the previous run's file is not this run's work.
-        sync
-        ms=$(PICSCRUB_MEMORY=$machine perf stat -x, -e task-clock -- "$@" 2>&1 >/dev/null |
-            awk -F, '/task-clock/ {print $1}')
-        [ -n "$ms" ] || return 1
-        total=$(echo "$total + $ms" | bc -l)
-    done
-    echo "$total / 20" | bc -l
+    strace -f -c -o "$table" "$@" >/dev/null
+    awk '$NF == "total" {t = $(NF - 2)} $NF == "rename" {r = $(NF - 1)}
+         END {printf "%d system calls, %d besides the rename\n", t, t - r}' "$table"
 }
 
-if command -v perf >/dev/null; then
-    echo "CPU time (mean task-clock of 20 runs, each from a fresh copy):"
-    for command in "${commands[@]}"; do
-        # shellcheck disable=SC2086 # the command is split into its words
-        ms=$(cpu_time "" $command) || { echo "perf gives no task-clock here"; exit 0; }
-        printf '%8.2f ms  %s\n' "$ms" "$command"
-    done
-    for machine in "xms=0" "conv=0,ems=32M,xms=0"; do
-        ms=$(cpu_time "$machine" "$picscrub" -f "$work/work.gif")
-        printf '%8.2f ms  PICSCRUB_MEMORY=%s picscrub -f\n' "$ms" "$machine"
-    done
+echo "== System calls on the 20 MB file"
+for program in "$picscrub" $other; do
+    cp big.gif work.gif
+    echo "$program: $(count_calls calls-big.txt "$program" -f work.gif)"
+    cat calls-big.txt
+done
+
+# 10,000 copies of a 3 KB GIF with junk after the trailer.
+python3 "$here/make_gif.py" small.gif 0.0023
+mkdir small
+python3 - <<'PY'
+data = open("small.gif", "rb").read()
+for i in range(10000):
+    with open("small/f%05d.gif" % i, "wb") as out:
+        out.write(data)
+PY
+echo "== System calls on 10,000 small files (each is 3 KB)"
+for program in "$picscrub" $other; do
+    rm -rf run && cp -r small run
+    summary=$(cd run && count_calls ../calls-small.txt "$program" -f '*.gif')
+    echo "$program: $summary (per file: divide by 10,000)"
+    cat calls-small.txt
+done
+
+echo "== 10,000 small files, side by side"
+small=("picscrub=$picscrub -f run/*.gif")
+if [ -n "$other" ]; then
+    small+=("other=$other -f run/*.gif")
 fi
+python3 "$here/paired.py" --runs 5 --prepare "rm -rf run && cp -r small run && sync" "${small[@]}"
+
+echo "== Peak memory (20 MB file)"
+cp big.gif work.gif
+/usr/bin/time -f "%M KiB maximum resident, exit %x" "$picscrub" -f work.gif >/dev/null

@@ -216,13 +216,17 @@ TEST_F(Rights, RewriteKeepsOwnerGroupModeTimesAndAttributes) {
     std::system(("getfacl -cp '" + path + "' > '" + acl_before + "'").c_str());
 
     // As root for a file of another user, and as that user for a file of theirs.
+    // The inode replaced is that of the file just before the run: the first
+    // run frees the original's, which the second may be given again.
+    ino_t replaced = before.inode;
     for (const bool as_user : {false, true}) {
         if (as_user && !no_ordinary_user().empty()) continue;
         const SPAWN_RESULT r = run_picscrub(dir_.path(), {"-f", "pic.gif"}, as_user);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(r.err, "");
         SNAPSHOT after = snapshot(path);
-        EXPECT_NE(after.inode, before.inode) << "the file was not replaced";
+        EXPECT_NE(after.inode, replaced) << "the file was not replaced";
+        replaced = after.inode;  // rewritten in place below
         EXPECT_NE(after.bytes, before.bytes);
         EXPECT_EQ(after.xattrs, before.xattrs);
         after.inode = before.inode;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -81,6 +82,19 @@ class MemoryFile : public ::testing::Test {
         if (mf_state() != MF_STATE_CLOSED) mf_close();
         mf_keep_disk = 0;
     }
+    // 16 KB of far heap, 32 KB of EMS, two XMS blocks of 8 KB and 4 KB, then
+    // disk: a memory file of four_tier_size bytes fills every tier.
+    static constexpr std::uint32_t four_tier_size = 16 * 1024 + 32 * 1024 + 12 * 1024 + 5000;
+    void open_four_tiers() {
+        VM_EMS_CONFIG ems;
+        ems.total_pages = 2;
+        VM_XMS_CONFIG xms;
+        xms.free_kilobytes = {8, 4};
+        set_up_machine(16 * 1024, ems, xms);
+        ASSERT_EQ(mf_open(MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS | MF_USE_DISK,
+                          four_tier_size, dir_.path().c_str()),
+                  0u);
+    }
     std::string disk_file() const { return dir_.file(MF_DISK_NAME); }
     bool disk_file_exists() const { return std::filesystem::exists(disk_file()); }
 
@@ -130,16 +144,9 @@ TEST_F(MemoryFile, WriteStraddlingConventionalAndDiskReadsBackInOrder) {
 }
 
 TEST_F(MemoryFile, AllFourTiersFilledInOrderAndReadBack) {
-    VM_EMS_CONFIG ems;
-    ems.total_pages = 2;
-    VM_XMS_CONFIG xms;
-    xms.free_kilobytes = {8, 4};
-    set_up_machine(16 * 1024, ems, xms);
-    const std::uint32_t size = 16 * 1024 + 32 * 1024 + 12 * 1024 + 5000;
+    const std::uint32_t size = four_tier_size;
     const auto bytes = pattern(size);
-    ASSERT_EQ(mf_open(MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS | MF_USE_DISK, size,
-                      dir_.path().c_str()),
-              0u);
+    open_four_tiers();
     MF_SHARES shares = mf_shares();
     EXPECT_EQ(shares.conventional, 16u * 1024);
     EXPECT_EQ(shares.ems, 32u * 1024);
@@ -155,6 +162,37 @@ TEST_F(MemoryFile, AllFourTiersFilledInOrderAndReadBack) {
     EXPECT_EQ(ems_available(), 32 * 1024);
     EXPECT_EQ(xms_largest_free(), 8u * 1024);
     EXPECT_FALSE(disk_file_exists());
+}
+
+// Near data kept in the transfer area goes to every tier and comes back into
+// it from where it lies, at any offset of the area.
+TEST_F(MemoryFile, BytesKeptInTheTransferAreaCrossEveryTier) {
+    const std::uint32_t size = four_tier_size;
+    const auto bytes = pattern(size);
+    open_four_tiers();
+    std::uint8_t* const area = vm_transfer_bytes();
+    const std::uint16_t pieces[] = {VM_TRANSFER_BYTES, 4097, 1, 255};
+    for (std::uint32_t at = 0, i = 0; at < size; ++i) {
+        const std::uint16_t piece = pieces[i % 4];
+        const auto n = static_cast<std::uint16_t>(std::min<std::uint32_t>(piece, size - at));
+        const std::uint16_t offset = VM_TRANSFER_BYTES - piece;  // the end of the area
+        std::copy_n(bytes.begin() + at, n, area + offset);
+        ASSERT_EQ(mf_write(area + offset, n), 0u) << "at " << at;
+        at += n;
+    }
+    ASSERT_EQ(mf_rewind(), 0u);
+    std::vector<std::uint8_t> back;
+    for (std::uint32_t at = 0, i = 0; at < size; ++i) {
+        const std::uint16_t piece = pieces[(i + 1) % 4];
+        const auto n = static_cast<std::uint16_t>(std::min<std::uint32_t>(piece, size - at));
+        const std::uint16_t offset = (VM_TRANSFER_BYTES - piece) / 2;
+        std::uint16_t got = 0;
+        ASSERT_EQ(mf_read(area + offset, n, &got), 0u) << "at " << at;
+        back.insert(back.end(), area + offset, area + offset + n);
+        at += n;
+    }
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(mf_close(), 0u);
 }
 
 TEST_F(MemoryFile, DiskOnlyLargeWritesAndReadsSplitIntoPieces) {
