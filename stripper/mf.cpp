@@ -184,6 +184,15 @@ STATUS system_failure(const char* what, const std::string& name, int error) {
     return MF_SYSTEM_ERROR;
 }
 
+// A write that failed, or a creation the disk had no room for: a critical
+// error, which ends the run after this file.
+bool critical_failure = false;
+
+STATUS critical_system_failure(const char* what, const std::string& name, int error) {
+    critical_failure = true;
+    return system_failure(what, name, error);
+}
+
 // The system's cause of a failed FB call on the disk share, or EIO when there
 // was none to take.
 int disk_errno() {
@@ -296,8 +305,12 @@ STATUS open_disk_share() {
         error = errno;
         if (fd >= 0) disk_held = 1;
     }
-    if (fd < 0)
-        return error == EEXIST ? MF_DISK_ERROR : system_failure("creating scratch file", disk_name, error);
+    if (fd < 0) {
+        if (error == EEXIST) return MF_DISK_ERROR;
+        if (error == ENOSPC || error == EDQUOT)
+            return critical_system_failure("creating scratch file", disk_name, error);
+        return system_failure("creating scratch file", disk_name, error);
+    }
     std::FILE* stream = fdopen(fd, "wb");
     if (stream == nullptr) {
         error = errno;
@@ -479,7 +492,7 @@ STATUS mf_write(const void* buffer, std::uint16_t count) {
         std::uint32_t n = std::min({left, disk_share - disk_position, disk_piece});
         errno = 0;
         STATUS status = fb_write(disk_handle, source, static_cast<std::int32_t>(n));
-        if (status != 0) return system_failure("writing scratch file", disk_name, disk_errno());
+        if (status != 0) return critical_system_failure("writing scratch file", disk_name, disk_errno());
         disk_position += n;
         source += n;
         left -= n;
@@ -496,7 +509,7 @@ STATUS mf_rewind() {
     if (disk_held) {
         errno = 0;
         STATUS status = close_disk_handle();
-        if (status != 0) return system_failure("writing scratch file", disk_name, disk_errno());
+        if (status != 0) return critical_system_failure("writing scratch file", disk_name, disk_errno());
         disk_handle = nullptr;
         std::int32_t ignored = 0;
         errno = 0;
@@ -573,6 +586,10 @@ STATUS mf_close() {
 
 const char* mf_system_cause() {
     return system_cause.c_str();
+}
+
+bool mf_critical_failure() {
+    return critical_failure;
 }
 
 const char* mf_kept_disk_name() {

@@ -60,6 +60,10 @@ const char* mf_message(STATUS code);
 // The cause behind the last MF_SYSTEM_ERROR, such as "scratch directory /x: No
 // such file or directory" (no severity word, no newline).
 const char* mf_system_cause();
+// True once a write to the scratch file failed, or the disk had no room to
+// create it: the run ends after that file (see decisions: picscrub critical
+// error).
+bool mf_critical_failure();
 
 // The disk share that the last mf_close kept because mf_keep_disk was set, or
 // nullptr when it kept none.

@@ -25,6 +25,7 @@
 #include "stripper/json_result.h"
 #include "stripper/mf.h"
 #include "stripper/strip.h"
+#include "stripper/strip_report.h"
 #include "stripper/xms.h"
 
 const MODULE_BANNER picscrub_banner = ZARVEL_BANNER("PICSCRUB GIF reconstruction program 2.2");
@@ -345,6 +346,9 @@ int main(int argc, char** argv) {
                          console_text_name(settings.out, name).c_str());
             last_status =
                 json_out != nullptr ? strip_file_json(name) : strip_file(name.c_str(), settings);
+            // A full disk or a failed write ends the run. See decisions:
+            // picscrub critical error.
+            if (strip_critical_seen()) finish(STRIP_ERROR);
         }
     }
     finish(last_status);

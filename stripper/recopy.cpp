@@ -316,6 +316,7 @@ int RECOPY::open_output() {
         if (temp_.empty() || (error == EEXIST && attempt == counter_limit - 1)) {
             temp_ = directory + "$$$NNNNN.$$$";
         }
+        if (error == ENOSPC || error == EDQUOT) strip_note_critical();
         strip_system_error(settings_.err, "Cannot create file", temp_, error);
         mf_close();
         return STRIP_ERROR;
@@ -352,6 +353,7 @@ int RECOPY::fail_copy(STATUS status) {
 
 // A write to the output failed: the system's cause, then as fail_copy.
 int RECOPY::fail_write(int error) {
+    strip_note_critical();
     strip_system_error(settings_.err, "Cannot write file", output_name(), error != 0 ? error : EIO);
     if (output_ != nullptr) close_output();
     close_memory_file();

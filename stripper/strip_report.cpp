@@ -15,3 +15,15 @@ void strip_report(std::FILE* err, STATUS status) {
 void strip_system_error(std::FILE* err, const char* what, const std::string& name, int error) {
     std::fprintf(err, "ERROR: %s %s: %s\n", what, name.c_str(), std::strerror(error));
 }
+
+namespace {
+bool critical_seen = false;
+}  // namespace
+
+void strip_note_critical() {
+    critical_seen = true;
+}
+
+bool strip_critical_seen() {
+    return critical_seen || mf_critical_failure();
+}

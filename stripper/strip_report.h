@@ -12,3 +12,9 @@ void strip_report(std::FILE* err, STATUS status);
 
 // "ERROR: <what> <name>: <the system's text for error>\n".
 void strip_system_error(std::FILE* err, const char* what, const std::string& name, int error);
+
+// A write to the rebuilt file failed, or the disk had no room to create it: a
+// critical error, which ends the run after this file with 3 (see decisions:
+// picscrub critical error).
+void strip_note_critical();
+bool strip_critical_seen();

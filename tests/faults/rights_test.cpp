@@ -319,9 +319,9 @@ struct WRITE_FAILURE {
     bool scratch_rebuilt;           // PICSCRUB.$$$ holds the complete new bytes
 };
 
-// A full disk while the new bytes are written: the system's cause, and no
-// stray file, except the scratch file -o keeps and names once the old file is
-// emptied.
+// A full disk while the new bytes are written: the system's cause, no stray
+// file, except the scratch file -o keeps and names once the old file is
+// emptied, and the run ends there: the next file is not touched.
 TEST_F(Rights, WriteFailuresNameTheSystemsCause) {
     const std::string rebuilt = [&] {
         TEMP_DIR clean;
@@ -335,14 +335,14 @@ TEST_F(Rights, WriteFailuresNameTheSystemsCause) {
          "/$$$00000.$$$",
          "ERROR: Cannot write file $$$00000.$$$: No space left on device\n",
          false,
-         {"pic.gif"},
+         {"next.gif", "pic.gif"},
          false},
         {"Scratch",
          {"-s"},
          "/PICSCRUB.$$$",
          "ERROR: writing scratch file PICSCRUB.$$$: No space left on device\n",
          false,
-         {"pic.gif"},
+         {"next.gif", "pic.gif"},
          false},
         {"OverwriteWithScratch",
          {"-o", "-s"},
@@ -350,7 +350,7 @@ TEST_F(Rights, WriteFailuresNameTheSystemsCause) {
          "ERROR: Cannot write file pic.gif: No space left on device\n"
          "   The rebuilt picture is kept in PICSCRUB.$$$.\n",
          false,
-         {"PICSCRUB.$$$", "pic.gif"},
+         {"PICSCRUB.$$$", "next.gif", "pic.gif"},
          true},
         {"OverwriteInMemory",
          {"-o"},
@@ -358,12 +358,13 @@ TEST_F(Rights, WriteFailuresNameTheSystemsCause) {
          "ERROR: Cannot write file pic.gif: No space left on device\n"
          "   The rebuilt picture was held in memory only; pic.gif is lost.\n",
          false,
-         {"pic.gif"},
+         {"next.gif", "pic.gif"},
          false},
     };
     for (const WRITE_FAILURE& c : cases) {
         TEMP_DIR dir;
         dir.write("pic.gif", picture());
+        dir.write("next.gif", picture());
         SPAWN_OPTIONS options;
         options.cwd = dir.path();
         options.env = {{"LD_PRELOAD", BREAK_SHIM_PATH},
@@ -372,8 +373,11 @@ TEST_F(Rights, WriteFailuresNameTheSystemsCause) {
         std::vector<std::string> args = {"-r"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back("pic.gif");
+        args.push_back("next.gif");
         const SPAWN_RESULT r = spawn_program(program_path("picscrub"), args, options);
         EXPECT_EQ(r.status, 3) << c.name;
+        EXPECT_EQ(r.out.find("next.gif"), std::string::npos) << c.name;
+        EXPECT_EQ(read_file(dir.file("next.gif")), picture()) << c.name;
         EXPECT_EQ(r.err, c.error) << c.name;
         EXPECT_EQ(directory_names(dir.path()), c.left) << c.name;
         // -o empties the file before the failing write.
