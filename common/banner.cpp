@@ -29,8 +29,15 @@ void banner_date(const char* compiler_date, char out[12]) {
 void banner_date_numeric(const char* compiler_date, char out[9]) {
     const char month = static_cast<char>('0' + month_number(compiler_date) % 10);
     const char decade = static_cast<char>('0' + month_number(compiler_date) / 10);
-    const char numeric[9] = {decade, month, '/', compiler_date[4] == ' ' ? '0' : compiler_date[4],
-                             compiler_date[5], '/', compiler_date[9], compiler_date[10], '\0'};
+    const char numeric[9] = {decade,
+                             month,
+                             '/',
+                             compiler_date[4] == ' ' ? '0' : compiler_date[4],
+                             compiler_date[5],
+                             '/',
+                             compiler_date[9],
+                             compiler_date[10],
+                             '\0'};
     std::memcpy(out, numeric, sizeof numeric);
 }
 

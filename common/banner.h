@@ -12,7 +12,10 @@ struct MODULE_BANNER {
 
 // Each module defines its banner in its own source file with this macro, so the
 // date and time are that file's.
-#define ZARVEL_BANNER(text) MODULE_BANNER{(text), __DATE__, __TIME__}
+#define ZARVEL_BANNER(text)        \
+    MODULE_BANNER {                \
+        (text), __DATE__, __TIME__ \
+    }
 
 // "Dec  2 2026" becomes "Dec 02 2026".
 void banner_date(const char* compiler_date, char out[12]);

@@ -9,7 +9,8 @@
 #include "common/match.h"
 #include "platform/directory.h"
 
-const MODULE_BANNER depend_banner = ZARVEL_BANNER("DEPEND hardware/OS dependencies for DOS 1.4 with MATCH 1.1");
+const MODULE_BANNER depend_banner =
+    ZARVEL_BANNER("DEPEND hardware/OS dependencies for DOS 1.4 with MATCH 1.1");
 
 namespace {
 
@@ -17,7 +18,9 @@ namespace {
 // a bad target (see decisions: long directory prefix).
 constexpr std::size_t MAX_PREFIX = 79;
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
+}
 
 std::string upper_case(std::string_view text) {
     std::string upper(text);
@@ -136,7 +139,8 @@ std::int32_t depend_disk_free(const char* path) {
     std::string_view text = path;
     if (text.size() >= 2 && text[1] == ':') return -1;
     std::size_t slash = text.rfind('/');
-    std::string directory = slash == std::string_view::npos ? "." : std::string(text.substr(0, slash + 1));
+    std::string directory =
+        slash == std::string_view::npos ? "." : std::string(text.substr(0, slash + 1));
     struct statvfs info;
     if (statvfs(directory.c_str(), &info) != 0) return -1;
     // A large disk must never wrap to a small or negative figure.
@@ -152,7 +156,9 @@ int depend_is_console_in(int fd) {
     return 1;
 }
 
-int depend_is_console_out(int fd) { return isatty(fd) ? 2 : 0; }
+int depend_is_console_out(int fd) {
+    return isatty(fd) ? 2 : 0;
+}
 
 std::string depend_concat(std::string_view first, std::string_view second) {
     std::string joined;

@@ -16,7 +16,9 @@ const char* status_lookup(std::uint32_t module, std::span<const MESSAGE_ENTRY> t
     return nullptr;
 }
 
-const char* status_severity_word(STATUS code) { return severity_words[status_severity(code)]; }
+const char* status_severity_word(STATUS code) {
+    return severity_words[status_severity(code)];
+}
 
 const char* status_format(STATUS code, std::span<const LINKED_MODULE> linked) {
     const char* text = nullptr;

@@ -32,8 +32,12 @@ enum : std::uint32_t {
 constexpr STATUS status_make(std::uint32_t module, std::uint32_t number, std::uint32_t severity) {
     return module * 65536u + number * 4u + severity;
 }
-constexpr std::uint32_t status_severity(STATUS code) { return code & 3u; }
-constexpr std::uint32_t status_module(STATUS code) { return (code >> 16) & 0x3FFu; }
+constexpr std::uint32_t status_severity(STATUS code) {
+    return code & 3u;
+}
+constexpr std::uint32_t status_module(STATUS code) {
+    return (code >> 16) & 0x3FFu;
+}
 
 // One row of a module's message table; tables are ordered by ascending code.
 struct MESSAGE_ENTRY {

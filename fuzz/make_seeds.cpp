@@ -11,13 +11,16 @@ namespace {
 
 std::vector<std::uint8_t> ramp(std::size_t count, int colors) {
     std::vector<std::uint8_t> pixels(count);
-    for (std::size_t i = 0; i < count; ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % colors);
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % colors);
     return pixels;
 }
 
 std::vector<std::pair<std::string, std::string>> recipes() {
     std::vector<std::pair<std::string, std::string>> files;
-    auto add = [&files](const char* name, const std::string& bytes) { files.emplace_back(name, bytes); };
+    auto add = [&files](const char* name, const std::string& bytes) {
+        files.emplace_back(name, bytes);
+    };
 
     add("sound89a", GifBuilder::start().simple_image(4, 4).trailer().bytes());
     add("sound87a", GifBuilder::start("GIF87a").simple_image(4, 4).trailer().bytes());
@@ -58,23 +61,30 @@ std::vector<std::pair<std::string, std::string>> recipes() {
                           .pixels(2, {0, 1, 1, 0})
                           .trailer()
                           .bytes());
-    add("junk_around",
-        GifBuilder().junk("MACBINARY-HEADER").raw(GifBuilder::start().simple_image(4, 4).trailer().bytes())
-            .junk("trailing junk")
-            .bytes());
+    add("junk_around", GifBuilder()
+                           .junk("MACBINARY-HEADER")
+                           .raw(GifBuilder::start().simple_image(4, 4).trailer().bytes())
+                           .junk("trailing junk")
+                           .bytes());
     add("garbage_between", GifBuilder::start()
                                .simple_image(4, 4)
                                .junk("\x01\x02garbage")
                                .simple_image(4, 4)
                                .trailer()
                                .bytes());
-    add("cut_in_image", GifBuilder::start().image(0, 0, 4, 4, 0).lzw_min(2).raw("\x10\x8c").bytes());
+    add("cut_in_image",
+        GifBuilder::start().image(0, 0, 4, 4, 0).lzw_min(2).raw("\x10\x8c").bytes());
     add("no_end_code", GifBuilder::start()
                            .image(0, 0, 16, 16, 0)
                            .pixels(2, ramp(256, 4), LzwOptions{false, false})
                            .trailer()
                            .bytes());
-    add("code_size_12", GifBuilder::start().image(0, 0, 4, 4, 0).lzw_min(12).data("\xff\xff\xff\xff").trailer().bytes());
+    add("code_size_12", GifBuilder::start()
+                            .image(0, 0, 4, 4, 0)
+                            .lzw_min(12)
+                            .data("\xff\xff\xff\xff")
+                            .trailer()
+                            .bytes());
     add("huge_screen", GifBuilder()
                            .signature("GIF89a")
                            .screen(65535, 65535, 0xF0, 7, 49)

@@ -64,4 +64,6 @@ inline constexpr FORMAT_ID WEBP_VP8 = 0x000E0001;
 inline constexpr FORMAT_ID WEBP_LL = 0x000E0002;
 inline constexpr FORMAT_ID WEBP_EXT = 0x000E0003;
 
-constexpr std::uint32_t format_family(FORMAT_ID id) { return id >> 16; }
+constexpr std::uint32_t format_family(FORMAT_ID id) {
+    return id >> 16;
+}

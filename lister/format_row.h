@@ -14,7 +14,7 @@
 // The header record of one file of a family, with its reader, search values and
 // listing line. Whatever the record owns is released with it.
 class FORMAT_RECORD {
-public:
+  public:
     virtual ~FORMAT_RECORD() = default;
 
     // True for formats whose reader works on an FB handle (JFIF); the engine then
@@ -41,8 +41,8 @@ public:
 };
 
 struct FORMAT_ROW {
-    const char* type_name;     // the registry's type name for the extension list
-    bool tried_without_list;   // GIF and SUNRAS are tried on every file without a list
+    const char* type_name;    // the registry's type name for the extension list
+    bool tried_without_list;  // GIF and SUNRAS are tried on every file without a list
     STATUS (*identify)(const char* name, FORMAT_ID* id, const char* const* extensions);
     std::unique_ptr<FORMAT_RECORD> (*make_record)(FORMAT_ID id);
 };

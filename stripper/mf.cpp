@@ -492,7 +492,8 @@ STATUS mf_write(const void* buffer, std::uint16_t count) {
         std::uint32_t n = std::min({left, disk_share - disk_position, disk_piece});
         errno = 0;
         STATUS status = fb_write(disk_handle, source, static_cast<std::int32_t>(n));
-        if (status != 0) return critical_system_failure("writing scratch file", disk_name, disk_errno());
+        if (status != 0)
+            return critical_system_failure("writing scratch file", disk_name, disk_errno());
         disk_position += n;
         source += n;
         left -= n;
@@ -509,7 +510,8 @@ STATUS mf_rewind() {
     if (disk_held) {
         errno = 0;
         STATUS status = close_disk_handle();
-        if (status != 0) return critical_system_failure("writing scratch file", disk_name, disk_errno());
+        if (status != 0)
+            return critical_system_failure("writing scratch file", disk_name, disk_errno());
         disk_handle = nullptr;
         std::int32_t ignored = 0;
         errno = 0;

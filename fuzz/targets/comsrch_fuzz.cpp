@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool valid = comsrch_check(expression);
     if (comsrch_error == valid) fuzz_fail("comsrch_check and its error flag disagree");
     for (const VALUES& v : VALUE_SETS) {
-        const int result = comsrch_evaluate(v.height, v.width, v.colors, v.id, v.length, expression);
+        const int result =
+            comsrch_evaluate(v.height, v.width, v.colors, v.id, v.length, expression);
         if (result != 0 && result != 1) fuzz_fail("comsrch_evaluate is neither 0 nor 1");
         if (comsrch_error == valid) fuzz_fail("validity depends on the file's values");
         if (!valid && result != 1) fuzz_fail("an invalid search did not select the file");

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr const char* SAMPLE_NAMES[] = {"a.gif", "B.PCX", "c.d.ras", "noext", "x.", ".dat", "long.jpeg"};
+constexpr const char* SAMPLE_NAMES[] = {"a.gif", "B.PCX", "c.d.ras",  "noext",
+                                        "x.",    ".dat",  "long.jpeg"};
 
 void walk_registry() {
     for (const FORMAT_ROW* row : format_steps) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr const char* FILES[] = {"A.GIF", "b.gif", "PIC01.GIF", "pic08.gif", ".hidden",
-                                 "[x].gif", "x*y", "SUB/inner.gif"};
+constexpr const char* FILES[] = {"A.GIF",   "b.gif",   "PIC01.GIF", "pic08.gif",
+                                 ".hidden", "[x].gif", "x*y",       "SUB/inner.gif"};
 
 const std::string& populated_dir() {
     static const std::string* const directory = [] {

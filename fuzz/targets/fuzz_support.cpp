@@ -40,7 +40,8 @@ std::string fuzz_write_file(const char* leaf, const std::uint8_t* data, std::siz
     std::string name = fuzz_temp_dir() + "/" + leaf;
     std::FILE* file = std::fopen(name.c_str(), "wb");
     if (file == nullptr) fuzz_fail("cannot create an input file");
-    if (size != 0 && std::fwrite(data, 1, size, file) != size) fuzz_fail("cannot write an input file");
+    if (size != 0 && std::fwrite(data, 1, size, file) != size)
+        fuzz_fail("cannot write an input file");
     if (std::fclose(file) != 0) fuzz_fail("cannot close an input file");
     return name;
 }

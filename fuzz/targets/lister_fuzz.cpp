@@ -43,7 +43,8 @@ void start_once() {
         }
         const std::string name = fuzz_write_file(
             "ZARLS.CFG", reinterpret_cast<const std::uint8_t*>(config.data()), config.size());
-        if (fm_load_config("", name.c_str(), nullptr) != 0) fuzz_fail("cannot load the configuration");
+        if (fm_load_config("", name.c_str(), nullptr) != 0)
+            fuzz_fail("cannot load the configuration");
         return true;
     }();
     (void)started;

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_fail("a pattern without wildcards does not compare as plain text");
     }
     if (!pattern.empty() && pattern.front() == '*') {
-        if (!is_result(match_star_tail(pattern, name))) fuzz_fail("match_star_tail gave an unknown result");
+        if (!is_result(match_star_tail(pattern, name)))
+            fuzz_fail("match_star_tail gave an unknown result");
     }
     return 0;
 }

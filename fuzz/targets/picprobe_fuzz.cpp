@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int result = check_file(name.c_str());
     json_check_report(s.out_stream, name.c_str(), result, "");
     check_state_reset();
-    if (result < CHECK_OK || result > CHECK_LEADING_JUNK) fuzz_fail("check_file result out of range");
+    if (result < CHECK_OK || result > CHECK_LEADING_JUNK)
+        fuzz_fail("check_file result out of range");
     return 0;
 }

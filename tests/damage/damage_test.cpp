@@ -123,9 +123,9 @@ std::vector<FIXTURE> hostile_png_tiff_webp_fixtures() {
 
 // The PNG, TIFF and WebP samples of their own folder: one of each kind.
 constexpr const char* const png_tiff_webp_samples[] = {
-    "apng_apngasm.png",     "png_pnm_palette.png",     "tiff_im_pages.tif",
-    "tiff_im_msb_lzw.tif",  "tiff_tiffcp_big.tif",  "webp_gif2webp_anim.webp", "webp_cwebp_lossless.webp",
-    "webp_cwebp_lossy.webp"};
+    "apng_apngasm.png",         "png_pnm_palette.png",  "tiff_im_pages.tif",
+    "tiff_im_msb_lzw.tif",      "tiff_tiffcp_big.tif",  "webp_gif2webp_anim.webp",
+    "webp_cwebp_lossless.webp", "webp_cwebp_lossy.webp"};
 
 std::vector<FIXTURE> sample_fixtures() {
     std::vector<FIXTURE> fixtures;

@@ -26,7 +26,8 @@ TEST(DependConsole, OnlyFilesPipesAndSocketsAreRedirectedInput) {
     EXPECT_EQ(depend_is_console_out(file), 0);
     EXPECT_EQ(depend_is_console_out(pipe_ends[1]), 0);
 
-    for (int fd : {file, null_device, pipe_ends[0], pipe_ends[1], sockets[0], sockets[1]}) close(fd);
+    for (int fd : {file, null_device, pipe_ends[0], pipe_ends[1], sockets[0], sockets[1]})
+        close(fd);
 }
 
 }  // namespace

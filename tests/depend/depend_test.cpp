@@ -1,21 +1,23 @@
+#include "common/depend.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "common/depend.h"
 #include "run_program.h"
 
 namespace {
 
 // Runs the expansion with the temporary directory as the current directory.
 class DependTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char here[4096];
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
         saved_ = here;
-        for (const char* name : {"PIC01.GIF", "pic03.gif", "PIC08.GIF", "NOEXT", "b.txt", ".hidden.gif"}) {
+        for (const char* name :
+             {"PIC01.GIF", "pic03.gif", "PIC08.GIF", "NOEXT", "b.txt", ".hidden.gif"}) {
             dir_.write(name, "x");
         }
         ASSERT_EQ(mkdir(dir_.file("sub").c_str(), 0755), 0);
@@ -46,18 +48,18 @@ TEST_F(DependTest, Expansion) {
         {"sub", TARGET_LIST{"sub/x.gif"}},
         {"sub/", TARGET_LIST{"sub/x.gif"}},
         {"./", TARGET_LIST{"./NOEXT", "./PIC01.GIF", "./PIC08.GIF", "./b.txt", "./pic03.gif"}},
-        {"pic03.gif", TARGET_LIST{"pic03.gif"}},     // a file keeps the name as typed
+        {"pic03.gif", TARGET_LIST{"pic03.gif"}},  // a file keeps the name as typed
         {"sub/x.gif", TARGET_LIST{"sub/x.gif"}},
-        {"*.png", TARGET_LIST{}},                     // nothing matched
-        {"[!].gif", TARGET_LIST{}},                   // passes the check, matches nothing
+        {"*.png", TARGET_LIST{}},    // nothing matched
+        {"[!].gif", TARGET_LIST{}},  // passes the check, matches nothing
         {"missing.gif", std::nullopt},
         {"missing/*.gif", std::nullopt},
-        {"s*/x.gif", std::nullopt},                   // wildcards only in the last component
+        {"s*/x.gif", std::nullopt},  // wildcards only in the last component
         {"[]x", std::nullopt},
         {"[a-]", std::nullopt},
         {"[abc", std::nullopt},
         {"\\", std::nullopt},
-        {"a:", std::nullopt},                         // there are no drives
+        {"a:", std::nullopt},  // there are no drives
         {"c:/", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -116,6 +118,8 @@ TEST_F(DependTest, DiskFree) {
     EXPECT_EQ(depend_disk_free("sub/foo") == 0x7FFFFFFF, here == 0x7FFFFFFF);
 }
 
-TEST(DependConcat, JoinsTwoTexts) { EXPECT_EQ(depend_concat("sub/", "A.GIF"), "sub/A.GIF"); }
+TEST(DependConcat, JoinsTwoTexts) {
+    EXPECT_EQ(depend_concat("sub/", "A.GIF"), "sub/A.GIF");
+}
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "common/match.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -12,25 +12,25 @@ struct MATCH_CASE {
 
 TEST(MatchFull, ResultCodes) {
     const MATCH_CASE cases[] = {
-        {"A*", "A", MATCH_SUCCESS},            // a trailing star matches nothing
+        {"A*", "A", MATCH_SUCCESS},  // a trailing star matches nothing
         {"A*B", "A", MATCH_TEXT_SHORT},
         {"AB", "ABC", MATCH_TEXT_LEFT},
         {"ABC", "AB", MATCH_TEXT_SHORT},
-        {"[Z-A]", "Q", MATCH_SUCCESS},         // a range may be written backwards
+        {"[Z-A]", "Q", MATCH_SUCCESS},  // a range may be written backwards
         {"[A-C]", "D", MATCH_SET_FAIL},
         {"[!A-C]", "B", MATCH_SET_FAIL},
         {"[^A-C]X", "DX", MATCH_SUCCESS},
         {"AB", "AC", MATCH_CHAR_FAIL},
-        {"a", "A", MATCH_CHAR_FAIL},           // case matters to MATCH itself
+        {"a", "A", MATCH_CHAR_FAIL},  // case matters to MATCH itself
         {"[!].GIF", "A.GIF", MATCH_BAD_PATTERN},
         {"[A", "A", MATCH_BAD_PATTERN},
         {"[A-", "A", MATCH_BAD_PATTERN},
-        {"\\*X", "*X", MATCH_SUCCESS},         // escape outside a set
+        {"\\*X", "*X", MATCH_SUCCESS},  // escape outside a set
         {"\\*X", "AX", MATCH_CHAR_FAIL},
-        {"[\\]]", "]", MATCH_SUCCESS},         // escape inside a set
+        {"[\\]]", "]", MATCH_SUCCESS},  // escape inside a set
         {"[A\\-C]", "-", MATCH_SUCCESS},
         {"[A\\-C]", "B", MATCH_SET_FAIL},
-        {"*.*", "NOEXT", MATCH_TEXT_SHORT},    // "*.*" needs a dot
+        {"*.*", "NOEXT", MATCH_TEXT_SHORT},  // "*.*" needs a dot
         {"*.GIF", "A.B.GIF", MATCH_SUCCESS},
         {"*?", "", MATCH_TEXT_SHORT},
         {"?*", "A", MATCH_SUCCESS},
@@ -64,10 +64,10 @@ struct PATTERN_CASE {
 
 TEST(MatchValidate, PatternErrors) {
     const PATTERN_CASE cases[] = {
-        {"*.GIF", MATCH_PAT_OK},   {"[!].GIF", MATCH_PAT_OK}, {"[A-Z]?", MATCH_PAT_OK},
+        {"*.GIF", MATCH_PAT_OK},    {"[!].GIF", MATCH_PAT_OK},  {"[A-Z]?", MATCH_PAT_OK},
         {"AB\\", MATCH_PAT_ESCAPE}, {"[A\\", MATCH_PAT_ESCAPE}, {"[A-\\", MATCH_PAT_ESCAPE},
-        {"[A-]", MATCH_PAT_RANGE}, {"[A-", MATCH_PAT_RANGE},   {"[ABC", MATCH_PAT_OPEN},
-        {"[", MATCH_PAT_OPEN},     {"[]X", MATCH_PAT_EMPTY},
+        {"[A-]", MATCH_PAT_RANGE},  {"[A-", MATCH_PAT_RANGE},   {"[ABC", MATCH_PAT_OPEN},
+        {"[", MATCH_PAT_OPEN},      {"[]X", MATCH_PAT_EMPTY},
     };
     for (const auto& c : cases) {
         int code = 99;
@@ -78,7 +78,8 @@ TEST(MatchValidate, PatternErrors) {
 
 TEST(MatchHasWildcards, AnyOfTheFourCharacters) {
     EXPECT_FALSE(match_has_wildcards("plain.gif"));
-    for (const char* text : {"a*", "a?", "[a]", "a\\b"}) EXPECT_TRUE(match_has_wildcards(text)) << text;
+    for (const char* text : {"a*", "a?", "[a]", "a\\b"})
+        EXPECT_TRUE(match_has_wildcards(text)) << text;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
+#include "common/stdinarg.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-
-#include "common/stdinarg.h"
 
 namespace {
 

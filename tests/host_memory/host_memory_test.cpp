@@ -25,7 +25,9 @@ struct REFUSAL_CASE {
 };
 
 // Test listings show the case's name, not its bytes.
-void PrintTo(const REFUSAL_CASE& refusal, std::ostream* out) { *out << refusal.name; }
+void PrintTo(const REFUSAL_CASE& refusal, std::ostream* out) {
+    *out << refusal.name;
+}
 
 class HostMemory : public ::testing::TestWithParam<REFUSAL_CASE> {};
 

@@ -16,8 +16,7 @@ TEST(JsonMatchesText, SamplesAndFixtures) {
     for (const GIF_FIXTURE& fixture : gif_builder_fixtures())
         corpus.write(fixture.name, fixture.bytes);
     // Samples in sub-folders join the corpus under their folder's name.
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(ZARVEL_SAMPLES_DIR)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(ZARVEL_SAMPLES_DIR)) {
         if (!entry.is_regular_file()) continue;
         const std::string extension = entry.path().extension().string();
         if (extension == ".md" || extension == ".txt" || extension == ".sh") continue;

@@ -73,15 +73,17 @@ TEST(ProbeScrubJson, AFileThatCannotBeReadGivesItsErrorInTheObject) {
         std::string object;
         std::string message;
     } cases[] = {
-        {"picprobe", R"({"path":"f.gif","status":3,"status_name":"error","version":null,)"
-                     R"("screen":null,"global_table":null,"blocks":[],"findings":[],)"
-                     R"("leading_junk":0,"trailing_junk":null,)"
-                     R"("error":"ERROR: Cannot open file f.gif"})",
+        {"picprobe",
+         R"({"path":"f.gif","status":3,"status_name":"error","version":null,)"
+         R"("screen":null,"global_table":null,"blocks":[],"findings":[],)"
+         R"("leading_junk":0,"trailing_junk":null,)"
+         R"("error":"ERROR: Cannot open file f.gif"})",
          "ERROR: Cannot open file f.gif"},
-        {"picscrub", R"({"path":"f.gif","status":3,"status_name":"error","old_size":null,)"
-                     R"("new_size":null,"changed":false,"leading_junk":0,"trailing_junk":null,)"
-                     R"("garbage_between_blocks":0,"corrections":[],)"
-                     R"("error":"ERROR: Cannot open file f.gif: not a regular file"})",
+        {"picscrub",
+         R"({"path":"f.gif","status":3,"status_name":"error","old_size":null,)"
+         R"("new_size":null,"changed":false,"leading_junk":0,"trailing_junk":null,)"
+         R"("garbage_between_blocks":0,"corrections":[],)"
+         R"("error":"ERROR: Cannot open file f.gif: not a regular file"})",
          "ERROR: Cannot open file f.gif: not a regular file"},
     };
     for (const auto& c : cases) {

@@ -145,7 +145,8 @@ TEST(ZarlsOptionsTest, VersionListing) {
             ASSERT_TRUE(line.starts_with(banner)) << line;
             EXPECT_TRUE(is_stamp(line.substr(std::string(banner).size()))) << line;
         }
-        EXPECT_FALSE(std::getline(lines, line)) << "nothing after the version and the module banners";
+        EXPECT_FALSE(std::getline(lines, line))
+            << "nothing after the version and the module banners";
     }
 }
 

@@ -1,9 +1,10 @@
+#include "common/status.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "common/banner.h"
-#include "common/status.h"
 
 namespace {
 
@@ -11,7 +12,9 @@ constexpr MESSAGE_ENTRY demo_table[] = {
     {0x00020006, "Cannot find named file."},
     {0x0002000E, "File is not a GIF format file."},
 };
-const char* demo_message(STATUS code) { return status_lookup(MODULE_GIF, demo_table, code); }
+const char* demo_message(STATUS code) {
+    return status_lookup(MODULE_GIF, demo_table, code);
+}
 constexpr LINKED_MODULE demo_linked[] = {{MODULE_GIF, demo_message}};
 
 struct FORMAT_CASE {

@@ -273,7 +273,8 @@ TEST_F(MemoryFile, ScratchDirectoryFailuresNameTheSystemsCause) {
         std::string directory;
         std::string cause;
     } cases[] = {
-        {dir_.file("none"), "scratch directory " + dir_.file("none") + ": No such file or directory"},
+        {dir_.file("none"),
+         "scratch directory " + dir_.file("none") + ": No such file or directory"},
         {dir_.write("plain", "x"), "scratch directory " + dir_.file("plain") + ": Not a directory"},
     };
     for (const CASE& c : cases) {

@@ -27,7 +27,9 @@ std::string make_temp_file() {
 
 }  // namespace
 
-std::string program_path(const std::string& name) { return std::string(ZARVEL_BINARY_DIR) + "/bin/" + name; }
+std::string program_path(const std::string& name) {
+    return std::string(ZARVEL_BINARY_DIR) + "/bin/" + name;
+}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,7 +54,8 @@ RUN_RESULT run_program(const std::string& path, const std::vector<std::string>& 
     if (child == 0) {
         // A pipe would make the program see redirected input, as a real pipe does;
         // a regular file is redirected input too, and cannot block.
-        int in_fd = options.stdin_text ? open(in_path.c_str(), O_RDONLY) : open("/dev/null", O_RDONLY);
+        int in_fd =
+            options.stdin_text ? open(in_path.c_str(), O_RDONLY) : open("/dev/null", O_RDONLY);
         int out_fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
         int err_fd = open(err_path.c_str(), O_WRONLY | O_TRUNC);
         if (in_fd < 0 || out_fd < 0 || err_fd < 0) _exit(126);
@@ -72,7 +75,8 @@ RUN_RESULT run_program(const std::string& path, const std::vector<std::string>& 
         _exit(127);
     }
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     int wait_status = 0;
     for (;;) {
         pid_t done = waitpid(child, &wait_status, WNOHANG);
@@ -85,8 +89,10 @@ RUN_RESULT run_program(const std::string& path, const std::vector<std::string>& 
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-    else if (WIFSIGNALED(wait_status)) result.status = 128 + WTERMSIG(wait_status);
+    if (WIFEXITED(wait_status))
+        result.status = WEXITSTATUS(wait_status);
+    else if (WIFSIGNALED(wait_status))
+        result.status = 128 + WTERMSIG(wait_status);
 
     result.out = read_file(out_path);
     result.err = read_file(err_path);

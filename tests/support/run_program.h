@@ -7,17 +7,17 @@
 #include <vector>
 
 struct RUN_OPTIONS {
-    std::string cwd;                                 // empty: the test's own directory
-    std::optional<std::string> stdin_text;           // piped in; nullopt: /dev/null
-    std::map<std::string, std::string> env;          // set in the child
-    std::vector<std::string> unset_env;              // removed in the child
-    int timeout_seconds = 60;                        // the child is killed after this
+    std::string cwd;                         // empty: the test's own directory
+    std::optional<std::string> stdin_text;   // piped in; nullopt: /dev/null
+    std::map<std::string, std::string> env;  // set in the child
+    std::vector<std::string> unset_env;      // removed in the child
+    int timeout_seconds = 60;                // the child is killed after this
 };
 
 struct RUN_RESULT {
     std::string out;
     std::string err;
-    int status = -1;         // exit status; 128 + signal number when killed by a signal
+    int status = -1;  // exit status; 128 + signal number when killed by a signal
     bool timed_out = false;
 };
 
@@ -30,7 +30,7 @@ RUN_RESULT run_program(const std::string& path, const std::vector<std::string>& 
 // A fresh empty directory under the system's temporary directory, removed with
 // everything in it when the object goes.
 class TEMP_DIR {
-public:
+  public:
     TEMP_DIR();
     ~TEMP_DIR();
     TEMP_DIR(const TEMP_DIR&) = delete;
@@ -40,7 +40,7 @@ public:
     // Writes bytes to name inside the directory and returns its full path.
     std::string write(const std::string& name, const std::string& bytes) const;
 
-private:
+  private:
     std::string path_;
 };
 
