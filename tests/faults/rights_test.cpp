@@ -368,6 +368,7 @@ TEST_F(Rights, WriteFailuresNameTheSystemsCause) {
         SPAWN_OPTIONS options;
         options.cwd = dir.path();
         options.env = {{"LD_PRELOAD", BREAK_SHIM_PATH},
+                       {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                        {"WRITE_SHIM_SUFFIX", c.failing},
                        {"WRITE_SHIM_ERRNO", std::to_string(ENOSPC)}};
         std::vector<std::string> args = {"-r"};
