@@ -40,8 +40,3 @@ bool blocproc_count_colors(const std::uint8_t* table, int entries, const bool* o
     }
     return true;
 }
-
-int blocproc_stop(FB_HANDLE* handle, int result) {
-    fb_close(handle);
-    return result;
-}

@@ -1,7 +1,8 @@
 // BLOCPROC: the checks of one GIF block each. Every check writes its report
 // through the paging printers, applies the finding levels and returns a check
-// result (CHECK_OK ... CHECK_ERROR); on any result other than CHECK_OK it has
-// already closed the file's handle. Library: picprobe_core.
+// result (CHECK_OK ... CHECK_ERROR); on any result other than CHECK_OK the
+// file stops, and the caller, which owns the handle, closes it. Library:
+// picprobe_core.
 #pragma once
 
 #include <cstdint>

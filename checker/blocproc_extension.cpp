@@ -12,14 +12,14 @@
 namespace {
 
 // Opening shared by the extension checks: the succession rule, then the reader.
-// Returns CHECK_OK, or the result after the handle has been closed.
-int refuse_order(FB_HANDLE* handle, BLOCK_KIND kind) {
-    return check_block_order(kind) != 0 ? blocproc_stop(handle, CHECK_FAILED) : CHECK_OK;
+// Returns CHECK_OK, or the result that stops the file.
+int refuse_order(BLOCK_KIND kind) {
+    return check_block_order(kind) != 0 ? CHECK_FAILED : CHECK_OK;
 }
 
-int read_failed(FB_HANDLE* handle, STATUS status) {
+int read_failed(STATUS status) {
     blocproc_report_status(status);
-    return blocproc_stop(handle, CHECK_ERROR);
+    return CHECK_ERROR;
 }
 
 // A grid figure, or "--" when the cell size that divides it is 0
@@ -76,10 +76,10 @@ int check_plaintext(FB_HANDLE* handle, int number) {
     std::FILE* out = s.out_stream;
 
     page_printf(out, "PLAIN TEXT EXTENSION BLOCK %d:\n", number);
-    if (const int refused = refuse_order(handle, BLOCK_PLAINTEXT)) return refused;
+    if (const int refused = refuse_order(BLOCK_PLAINTEXT)) return refused;
     GIF_PLAINTEXT text{};
     if (const STATUS status = gif_read_plaintext(handle, &text); status != 0) {
-        return read_failed(handle, status);
+        return read_failed(status);
     }
     record_plaintext(text);
 
@@ -87,7 +87,7 @@ int check_plaintext(FB_HANDLE* handle, int number) {
         report_finding(
             FINDING_FASCINATING,
             "\nFASCINATING: this file has no Global Color Table (GCT is used by PTE)\n")) {
-        return blocproc_stop(handle, CHECK_FAILED);
+        return CHECK_FAILED;
     }
 
     const unsigned cell_width = static_cast<std::uint16_t>(text.cell_width);
@@ -116,7 +116,7 @@ int check_plaintext(FB_HANDLE* handle, int number) {
          std::uint32_t{text.top} + text.height > state.screen_height) &&
         report_finding(FINDING_VIOLATION,
                        "\nVIOLATION: character grid does not fit on logical screen\n")) {
-        return blocproc_stop(handle, CHECK_FAILED);
+        return CHECK_FAILED;
     }
     if (cell_width != 0 && text.width % cell_width != 0) {
         report_finding(
@@ -134,12 +134,12 @@ int check_plaintext(FB_HANDLE* handle, int number) {
     page_printf(out, "   Foreground color index %d ", foreground);
     if (report_text_color(foreground,
                           "\nANOMALY: foreground color index off end of global color table.\n")) {
-        return blocproc_stop(handle, CHECK_FAILED);
+        return CHECK_FAILED;
     }
     page_printf(out, "\n   Background color index %d ", background);
     if (report_text_color(background,
                           "\nANOMALY: background color index off end of global color table.\n")) {
-        return blocproc_stop(handle, CHECK_FAILED);
+        return CHECK_FAILED;
     }
     page_printf(out, "\n");
 
@@ -151,13 +151,13 @@ int check_plaintext(FB_HANDLE* handle, int number) {
         if (transparency >= state.global_colors &&
             report_finding(FINDING_VIOLATION, "\nVIOLATION: bad transparency index (%d)\n",
                            transparency)) {
-            return blocproc_stop(handle, CHECK_FAILED);
+            return CHECK_FAILED;
         }
         if (transparency != foreground && transparency != background &&
             report_finding(FINDING_FASCINATING,
                            "\nFASCINATING: transparency index does not match either foreground or "
                            "background\n")) {
-            return blocproc_stop(handle, CHECK_FAILED);
+            return CHECK_FAILED;
         }
     }
 
@@ -174,7 +174,7 @@ int check_plaintext(FB_HANDLE* handle, int number) {
     if (std::uint32_t{columns} * rows < text.text.size() &&
         report_finding(FINDING_VIOLATION,
                        "VIOLATION: text is too long to fit into character grid\n")) {
-        return blocproc_stop(handle, CHECK_FAILED);
+        return CHECK_FAILED;
     }
     return CHECK_OK;
 }
@@ -186,10 +186,9 @@ int check_gce(FB_HANDLE* handle, int number) {
         "none", "leave in place", "restore to background", "restore to previous"};
 
     page_printf(out, "GRAPHIC CONTROL EXTENSION BLOCK %d:\n", number);
-    if (const int refused = refuse_order(handle, BLOCK_GCE)) return refused;
+    if (const int refused = refuse_order(BLOCK_GCE)) return refused;
     GIF_GCE gce{};
-    if (const STATUS status = gif_read_gce(handle, &gce); status != 0)
-        return read_failed(handle, status);
+    if (const STATUS status = gif_read_gce(handle, &gce); status != 0) return read_failed(status);
     record_gce(gce);
 
     if ((gce.packed & 0xE0) != 0) {
@@ -200,7 +199,7 @@ int check_gce(FB_HANDLE* handle, int number) {
     if (disposal > 3) {
         report_finding(FINDING_ANOMALY, "ANOMALY: an undefined disposal method (%d) is given\n",
                        disposal);
-        return blocproc_stop(handle, CHECK_FAILED);
+        return CHECK_FAILED;
     }
     page_printf(out, "   Disposal method: %d (%s)\n", disposal, DISPOSAL_NAMES[disposal]);
     page_printf(out, "   User input is %sexpected\n", gce.user_input ? "" : "not ");
@@ -226,10 +225,10 @@ int check_comment(FB_HANDLE* handle, int number) {
     std::FILE* out = check_settings.out_stream;
 
     page_printf(out, "COMMENT EXTENSION BLOCK %d:\n", number);
-    if (const int refused = refuse_order(handle, BLOCK_COMMENT)) return refused;
+    if (const int refused = refuse_order(BLOCK_COMMENT)) return refused;
     std::vector<std::uint8_t> text;
     if (const STATUS status = gif_read_comment(handle, &text); status != 0)
-        return read_failed(handle, status);
+        return read_failed(status);
     record_comment(text);
 
     page_printf(out, "   START TEXT (%u characters):\n", static_cast<unsigned>(text.size()));
@@ -260,10 +259,10 @@ int check_application(FB_HANDLE* handle, int number) {
     std::FILE* out = check_settings.out_stream;
 
     page_printf(out, "APPLICATION EXTENSION BLOCK %d:\n", number);
-    if (const int refused = refuse_order(handle, BLOCK_APPLICATION)) return refused;
+    if (const int refused = refuse_order(BLOCK_APPLICATION)) return refused;
     GIF_APPEXT appext{};
     if (const STATUS status = gif_read_appext(handle, &appext); status != 0)
-        return read_failed(handle, status);
+        return read_failed(status);
     record_application(appext);
 
     page_printf(out, "   application identifier:\n");
@@ -280,7 +279,7 @@ int check_generic(FB_HANDLE* handle, int label, int number) {
 
     page_printf(out, "GENERIC EXTENSION BLOCK %d:\n", number);
     page_printf(out, "   extension block type %d\n", label);
-    if (const int refused = refuse_order(handle, BLOCK_GENERIC)) return refused;
+    if (const int refused = refuse_order(BLOCK_GENERIC)) return refused;
 
     unsigned index = 0;
     std::uint32_t total = 0;
@@ -288,7 +287,7 @@ int check_generic(FB_HANDLE* handle, int label, int number) {
     for (;;) {
         if (const STATUS status = gif_read_sub_block(handle, &sub_block); status != 0) {
             blocproc_report_status(status);
-            return blocproc_stop(handle, status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR);
+            return status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
         }
         if (sub_block.empty()) break;
         page_printf(out, "   BLOCK %u (%u bytes):\n", index,

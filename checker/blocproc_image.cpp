@@ -101,7 +101,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
         std::uint32_t{image->top} + height > state.screen_height) {
         if (report_finding(FINDING_VIOLATION,
                            "\nVIOLATION: image does not fit on logical screen\n")) {
-            return blocproc_stop(handle, CHECK_FAILED);
+            return CHECK_FAILED;
         }
     }
 
@@ -114,7 +114,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
         if (state.global_table.empty() &&
             report_finding(FINDING_FASCINATING,
                            "\nFASCINATING: this file does not contain a global color table\n")) {
-            return blocproc_stop(handle, CHECK_FAILED);
+            return CHECK_FAILED;
         }
     }
 
@@ -146,13 +146,13 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
         const STATUS status = gif_read_local_table(handle, &local_table, local_colors);
         if (status != 0) {
             blocproc_report_status(status);
-            return blocproc_stop(handle, status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR);
+            return status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
         }
         std::uint32_t unique = 0;
         std::uint32_t total = 0;
         if (!blocproc_count_colors(local_table.data(), local_colors, nullptr, "", &unique,
                                    &total)) {
-            return blocproc_stop(handle, CHECK_ERROR);
+            return CHECK_ERROR;
         }
         page_printf(out, "   %ld unique colors.\n", static_cast<long>(unique));
         if (s.color_dump) dump_colors(local_table.data(), static_cast<std::size_t>(local_colors));
@@ -171,14 +171,14 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
     if (transparency != -1 && transparency >= table_colors &&
         report_finding(FINDING_VIOLATION, "\nVIOLATION: bad transparency index (%d)\n",
                        transparency)) {
-        return blocproc_stop(handle, CHECK_FAILED);
+        return CHECK_FAILED;
     }
 
     const int code_size = fb_getc(handle);
     if (fb_last_status != 0) {
         const STATUS status = fb_last_status;
         blocproc_report_status(status);
-        return blocproc_stop(handle, status == FB_EOF ? CHECK_EARLY_EOF : CHECK_ERROR);
+        return status == FB_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
     }
     page_printf(out, "   IMAGE DATA FOR IMAGE %d:\n", number);
     page_printf(out, "   code size %d bits\n", code_size);
@@ -188,13 +188,13 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
         decoder.reset(new (std::nothrow) GLD_ENTRY[DECODER_ENTRIES]);
         if (!decoder) {
             page_printf(err, "ERROR: Cannot allocate memory for decompressor table.\n");
-            return blocproc_stop(handle, CHECK_ERROR);
+            return CHECK_ERROR;
         }
         const STATUS status = gld_init(code_size, has_local ? int{image->local_bits} : screen_bits,
                                        decoder.get(), GLD_HOLDING_BYTES);
         if (status != 0) {
             blocproc_report_status(status);
-            return blocproc_stop(handle, CHECK_ERROR);
+            return CHECK_ERROR;
         }
     }
 
@@ -214,7 +214,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
             blocproc_report_status(status);
             print_statistics("\n   %ld good codes found yielding %lu pixels ", image->width,
                              image->height);
-            return blocproc_stop(handle, status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR);
+            return status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
         }
         if (sub_block.empty()) {
             spinner.erase();
@@ -241,7 +241,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
                 check_record_finding(FINDING_ANOMALY, anomaly);
                 print_statistics("   %ld good codes found yielding %lu pixels ", image->width,
                                  image->height);
-                return blocproc_stop(handle, CHECK_ERROR);
+                return CHECK_ERROR;
             }
         }
         spinner.step();
@@ -262,7 +262,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
     if (std::int64_t{blocks} - 1 != end_block &&
         report_finding(FINDING_FASCINATING, "\n   FASCINATING: %u extra blocks on end of image\n",
                        static_cast<unsigned>(std::int64_t{blocks} - 1 - end_block))) {
-        return blocproc_stop(handle, CHECK_FAILED);
+        return CHECK_FAILED;
     }
     decoder.reset();
 
@@ -284,20 +284,20 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
             if (pixels % width != 0) text += '+';
             text += " lines found, " + std::to_string(expected - pixels) + " pixels missing)\n";
             if (report_finding(FINDING_FASCINATING, "%s", text.c_str())) {
-                return blocproc_stop(handle, CHECK_FAILED);
+                return CHECK_FAILED;
             }
         } else if (pixels > expected &&
                    report_finding(FINDING_FASCINATING,
                                   "\nFASCINATING: too many pixels extracted  (%lu extra)\n",
                                   static_cast<unsigned long>(pixels - expected))) {
-            return blocproc_stop(handle, CHECK_FAILED);
+            return CHECK_FAILED;
         }
     }
     if (stats.clears >= 1) {
         page_printf(out, "        code table cleared %d times\n", int{stats.clears});
     } else if (s.decompress &&
                report_finding(FINDING_FASCINATING, "\nFASCINATING: code table never cleared\n")) {
-        return blocproc_stop(handle, CHECK_FAILED);
+        return CHECK_FAILED;
     }
 
     const std::uint64_t uncompressed_bits =
@@ -321,13 +321,13 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
             std::uint32_t total = 0;
             if (!blocproc_count_colors(table, table_colors, gld_stats.referenced, "\n", &unique,
                                        &total)) {
-                return blocproc_stop(handle, CHECK_ERROR);
+                return CHECK_ERROR;
             }
             if (total != stats.colors_referenced) {
                 page_printf(
                     err,
                     "\nERROR: Unique color count returned by decomp does not match index count.\n");
-                return blocproc_stop(handle, CHECK_ERROR);
+                return CHECK_ERROR;
             }
             check_record_block_fields().number("unique_colors", unique);
             page_printf(out, "(%ld unique)\n", static_cast<long>(unique));

@@ -107,7 +107,7 @@ int check_screen(FB_HANDLE* handle, const char* name, const GIF_SCREEN* screen,
     const STATUS status = gif_read_global_table(handle, &state.global_table, colors);
     if (status != 0) {
         blocproc_report_status(status);
-        return blocproc_stop(handle, status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR);
+        return status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
     }
 
     const int background = screen->background;
@@ -130,7 +130,7 @@ int check_screen(FB_HANDLE* handle, const char* name, const GIF_SCREEN* screen,
     std::uint32_t unique = 0;
     std::uint32_t total = 0;
     if (!blocproc_count_colors(state.global_table.data(), colors, nullptr, "", &unique, &total)) {
-        return blocproc_stop(handle, CHECK_ERROR);
+        return CHECK_ERROR;
     }
     page_printf(out, "   %ld unique colors.\n", static_cast<long>(unique));
     if (check_record.active) check_record.global_table.number("unique_colors", unique);

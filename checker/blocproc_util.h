@@ -16,6 +16,3 @@ void blocproc_report_status(STATUS status);
 // table is closed either way.
 bool blocproc_count_colors(const std::uint8_t* table, int entries, const bool* only,
                            const char* lead, std::uint32_t* unique, std::uint32_t* total);
-
-// Ends a file: closes the handle and gives result.
-int blocproc_stop(FB_HANDLE* handle, int result);

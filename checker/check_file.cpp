@@ -7,6 +7,7 @@
 #include "checker/check_record.h"
 #include "checker/report.h"
 #include "common/fb.h"
+#include "common/fb_owner.h"
 #include "common/gif.h"
 #include "platform/open_regular.h"
 
@@ -26,11 +27,6 @@ struct BLOCK_COUNTERS {
 
 void report_status(STATUS status) {
     page_printf(check_settings.err_stream, "%s\n", status_text(status));
-}
-
-int close_with(FB_HANDLE* handle, int result) {
-    fb_close(handle);
-    return result;
 }
 
 int generic_extension(FB_HANDLE* handle, int label, BLOCK_COUNTERS& counters) {
@@ -75,17 +71,12 @@ void record_screen(const GIF_SCREEN& screen) {
     table.boolean("sorted", screen.global_sorted != 0);
 }
 
-// An FB handle over the stream; on failure the status is reported, the stream
-// closed and the result is nullptr.
-FB_HANDLE* attach_or_report(std::FILE* stream) {
-    FB_HANDLE* handle = fb_attach(stream, 'r');
-    if (handle != nullptr && fb_last_status == 0) return handle;
+// An FB handle over the stream, which it then owns; on failure the status is
+// reported and the result is empty (what was made closes with its owner).
+FB_OWNER attach_or_report(STREAM_OWNER& stream) {
+    FB_OWNER handle = fb_attach_owned(stream, 'r');
+    if (handle && fb_last_status == 0) return handle;
     report_status(fb_last_status);
-    if (handle != nullptr) {
-        fb_close(handle);
-    } else {
-        std::fclose(stream);
-    }
     return nullptr;
 }
 
@@ -104,7 +95,7 @@ int check_file(const char* name) {
     // Only regular files are read: a FIFO would block and a device such as
     // /dev/zero would never end (see decisions: picprobe regular files only).
     std::int64_t end = 0;
-    std::FILE* stream = platform_open_regular(name, &end);
+    STREAM_OWNER stream(platform_open_regular(name, &end));
     if (stream == nullptr) {
         page_printf(err, "ERROR: Cannot open file %s\n", name);
         return CHECK_ERROR;
@@ -113,25 +104,24 @@ int check_file(const char* name) {
         // Offsets are 32-bit: a file of 2 GiB or more is refused rather than
         // misread (see decisions: picprobe files of 2 GiB).
         page_printf(err, "ERROR: File %s is too large.\n", name);
-        std::fclose(stream);
         return CHECK_ERROR;
     }
     const std::int32_t file_size = static_cast<std::int32_t>(end);
 
     GIF_SCREEN screen{};
-    FB_HANDLE* handle = nullptr;
+    FB_OWNER handle;
     if (s.check_leading_junk) {
         handle = attach_or_report(stream);
         if (handle == nullptr) return CHECK_ERROR;
         std::int32_t skipped = 0;
-        const STATUS status = gif_find_header(handle, &screen, &skipped);
+        const STATUS status = gif_find_header(handle.get(), &screen, &skipped);
         if (status != 0) {
             report_status(status);
             // A file cut inside its header is a cut GIF, whatever the junk scan
             // (see decisions: a header cut short).
-            return close_with(handle, status == GIF_NOT_GIF     ? CHECK_FAILED
-                                      : status == GIF_EARLY_EOF ? CHECK_EARLY_EOF
-                                                                : CHECK_ERROR);
+            return status == GIF_NOT_GIF     ? CHECK_FAILED
+                   : status == GIF_EARLY_EOF ? CHECK_EARLY_EOF
+                                             : CHECK_ERROR;
         }
         if (skipped != 0) {
             page_printf(out, "STRIP: Skipped %lu leading junk bytes.\n",
@@ -140,10 +130,9 @@ int check_file(const char* name) {
             check_record.leading_junk = skipped;
         }
     } else {
-        const STATUS status = gif_read_header(stream, &screen);
+        const STATUS status = gif_read_header(stream.get(), &screen);
         if (status != 0) {
             report_status(status);
-            std::fclose(stream);
             return status == GIF_NOT_GIF     ? CHECK_FAILED
                    : status == GIF_EARLY_EOF ? CHECK_EARLY_EOF
                                              : CHECK_ERROR;
@@ -153,7 +142,7 @@ int check_file(const char* name) {
     }
 
     if (check_record.active) record_screen(screen);
-    if (const int result = check_screen(handle, name, &screen, file_size); result != CHECK_OK)
+    if (const int result = check_screen(handle.get(), name, &screen, file_size); result != CHECK_OK)
         return result;
 
     const bool is89a = screen.version == VERSION_89A;
@@ -161,49 +150,50 @@ int check_file(const char* name) {
     int label = 0;
     while (introducer != GIF_TRAILER) {
         std::int32_t skipped = 0;
-        const STATUS status = gif_next_block(handle, &introducer, &skipped, &label);
+        const STATUS status = gif_next_block(handle.get(), &introducer, &skipped, &label);
         if (status != 0) {
             report_status(status);
-            return close_with(handle, status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR);
+            return status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
         }
         if (skipped != 0 &&
             report_finding(FINDING_VIOLATION,
                            "VIOLATION: %lu garbage characters found between blocks\n",
                            static_cast<unsigned long>(skipped))) {
-            return close_with(handle, CHECK_FAILED);
+            return CHECK_FAILED;
         }
         if (introducer == GIF_IMAGE_SEP) {
             page_printf(out, "IMAGE %d:\n", counters.images);
             check_record_block("image", counters.images);
-            if (check_block_order(BLOCK_IMAGE) != 0) return close_with(handle, CHECK_FAILED);
+            if (check_block_order(BLOCK_IMAGE) != 0) return CHECK_FAILED;
             GIF_IMAGE image{};
-            if (const STATUS read = gif_read_image(handle, &image); read != 0) {
+            if (const STATUS read = gif_read_image(handle.get(), &image); read != 0) {
                 report_status(read);
-                return close_with(handle, read == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR);
+                return read == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
             }
-            const int result =
-                check_image(handle, &image, counters.images++, screen.version, screen.global_bits);
+            const int result = check_image(handle.get(), &image, counters.images++, screen.version,
+                                           screen.global_bits);
             if (result != CHECK_OK) return result;
         } else if (introducer == GIF_EXTENSION) {
-            if (const int result = check_extension(handle, label, is89a, counters);
+            if (const int result = check_extension(handle.get(), label, is89a, counters);
                 result != CHECK_OK) {
                 return result;
             }
         } else if (introducer == GIF_TRAILER) {
             page_printf(out, "GIF TERMINATOR\n");
             check_record_block("terminator", 1);
-            if (check_block_order(BLOCK_TERMINATOR) != 0) return close_with(handle, CHECK_FAILED);
+            if (check_block_order(BLOCK_TERMINATOR) != 0) return CHECK_FAILED;
         } else {
             page_printf(err, "FATAL ERROR: Internal error.\n");
         }
     }
 
-    const std::int32_t position = fb_tell(handle);
+    const std::int32_t position = fb_tell(handle.get());
     if (fb_last_status != 0) {
         report_status(fb_last_status);
-        return close_with(handle, CHECK_ERROR);
+        return CHECK_ERROR;
     }
-    if (const STATUS status = fb_close(handle); status != 0) {
+    // The one close whose failure is reported: the file has been read through.
+    if (const STATUS status = fb_close(handle.release()); status != 0) {
         report_status(status);
         return CHECK_ERROR;
     }

@@ -7,5 +7,5 @@ target_link_libraries(picprobe_core PUBLIC picprobe_report zarvel_cli zarvel_gld
                                            zarvel_fb_ro zarvel_status)
 
 add_executable(picprobe picprobe_main.cpp)
-target_link_libraries(picprobe PRIVATE picprobe_core zarvel_cli zarvel_depend zarvel_stdinarg zarvel_platform
+target_link_libraries(picprobe PRIVATE picprobe_core zarvel_cli zarvel_depend zarvel_target_list zarvel_stdinarg zarvel_platform
                                        zarvel_status zarvel_json)

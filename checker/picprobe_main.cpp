@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "checker/report.h"
 #include "common/banner.h"
 #include "common/cli.h"
+#include "common/cli_usage.h"
 #include "common/console_text.h"
 #include "common/depend.h"
 #include "common/fb.h"
@@ -21,6 +23,7 @@
 #include "common/json_capture.h"
 #include "common/json_option.h"
 #include "common/stdinarg.h"
+#include "common/target_loop.h"
 
 namespace {
 
@@ -34,15 +37,7 @@ constexpr std::int32_t MINIMUM_FREE = 8192;
 constexpr std::int32_t MINIMUM_BUFFER = 4096;
 constexpr int FB_HANDLES = 5;
 
-constexpr const char* USAGE_LINES[] = {
-    "   Verifies format and validity of GIF files.\n",
-    "   usage: picprobe [options] target [target ...]\n",
-    "     target       filename, filename with wildcards, or path. Wildcards are\n",
-    "                   *, ?, and ranges or groups specified in []. A range or\n",
-    "                   group may be complemented with ^ or !.\n",
-    "                   Example: pic0[1-5].gif matches pic01.gif and pic03.gif but\n",
-    "                   not pic08.gif. pic0[^1-5] matches pic08.gif but not\n",
-    "                   pic01.gif or pic03.gif\n",
+constexpr const char* USAGE_OPTIONS[] = {
     "     -v           VERBOSE: Turns on verbose output.\n",
     "     -h           HEX DUMP: Switches from ASCII to HEX dump for certain blocks.\n",
     "     -c           COLOR DUMP: Dumps raw RGB values from all colormaps.\n",
@@ -64,11 +59,9 @@ constexpr const char* USAGE_LINES[] = {
     "                   checked.\n",
     "     -#           VERSION: Prints version information on internal modules,\n",
     "                   then exits.\n",
-    "   Automatically reads list of targets from stdin if stdin is redirected.\n",
-    "   Targets must be separated by newlines, and are wildcard-expanded in the\n",
-    "   same way as command-line targets. Note that command-line targets are\n",
-    "   ignored if stdin is redirected; if stdin is not redirected, there must be\n",
-    "   at least one target on the command line.\n",
+};
+
+constexpr const char* USAGE_TAIL[] = {
     "\n",
     "   Options are case-insensitive, and may not be combined.\n",
     "\n",
@@ -86,7 +79,12 @@ void write_usage() {
     std::FILE* out = check_settings.out_stream;
     page_printf(out, "\n");
     page_printf(out, "%s by the Zarvel image tools team.\n", picprobe_banner.banner);
-    for (const char* line : USAGE_LINES) page_printf(out, "%s", line);
+    page_printf(out, "   Verifies format and validity of GIF files.\n");
+    page_printf(out, CLI_USAGE_SYNOPSIS, "picprobe");
+    for (const auto lines : {cli_usage_targets, std::span<const char* const>(USAGE_OPTIONS),
+                             cli_usage_stdin_list, std::span<const char* const>(USAGE_TAIL)}) {
+        for (const char* line : lines) page_printf(out, "%s", line);
+    }
 }
 
 [[noreturn]] void print_usage() {
@@ -136,70 +134,53 @@ int level_or_usage(const char* text) {
     return level;
 }
 
-// Applies every option in command-line order and collects the targets.
-CLI_TARGETS read_options(int argc, char** argv) {
+// One short option, applied as it comes.
+void apply_option(const char* arg) {
     CHECK_SETTINGS& s = check_settings;
-    CLI_TARGETS targets;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        switch (cli_take(arg, &targets)) {
-            case CLI_ARGUMENT::HELP:
-                print_requested(write_usage);
-            case CLI_ARGUMENT::VERSION:
-                print_requested(write_version);
-            case CLI_ARGUMENT::UNKNOWN_LONG:
-                print_usage();
-            case CLI_ARGUMENT::OPTION:
-                break;
-            default:
-                continue;
-        }
-        switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
-            case 'v':
-                s.verbose = true;
-                break;
-            case 'h':
-                s.hex_dump = true;
-                break;
-            case 'c':
-                s.color_dump = true;
-                break;
-            case 'p':
-                s.paging = false;
-                break;
-            case 'd':
-                s.display_level = level_or_usage(arg + 2);
-                break;
-            case 'e':
-                s.exit_level = level_or_usage(arg + 2);
-                break;
-            case 'b': {
-                std::FILE* nul = std::fopen("/dev/null", "w");
-                if (nul == nullptr) {
-                    std::fprintf(stderr, "ERROR: Cannot open NUL:\n");
-                    std::exit(CHECK_ERROR);
-                }
-                s.out_stream = nul;
-                s.err_stream = nul;
-                s.paging = false;
-                break;
+    switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
+        case 'v':
+            s.verbose = true;
+            break;
+        case 'h':
+            s.hex_dump = true;
+            break;
+        case 'c':
+            s.color_dump = true;
+            break;
+        case 'p':
+            s.paging = false;
+            break;
+        case 'd':
+            s.display_level = level_or_usage(arg + 2);
+            break;
+        case 'e':
+            s.exit_level = level_or_usage(arg + 2);
+            break;
+        case 'b': {
+            std::FILE* nul = std::fopen("/dev/null", "w");
+            if (nul == nullptr) {
+                std::fprintf(stderr, "ERROR: Cannot open NUL:\n");
+                std::exit(CHECK_ERROR);
             }
-            case 'r':
-                s.err_stream = stderr;
-                break;
-            case 'l':
-                s.check_leading_junk = false;
-                break;
-            case 'f':
-                s.decompress = false;
-                break;
-            case '#':
-                print_version();
-            default:
-                print_usage();
+            s.out_stream = nul;
+            s.err_stream = nul;
+            s.paging = false;
+            break;
         }
+        case 'r':
+            s.err_stream = stderr;
+            break;
+        case 'l':
+            s.check_leading_junk = false;
+            break;
+        case 'f':
+            s.decompress = false;
+            break;
+        case '#':
+            print_version();
+        default:
+            print_usage();
     }
-    return targets;
 }
 
 // The text report goes away and errors to standard error, so that standard
@@ -223,13 +204,9 @@ void start_json_output() {
 // One file with --json: its error messages are caught for the object and
 // passed on to the error stream.
 int check_file_json(const char* name) {
-    CHECK_SETTINGS& s = check_settings;
-    ERROR_CAPTURE capture;
-    std::FILE* error_stream = s.err_stream;
-    if (capture.stream() != nullptr) s.err_stream = capture.stream();
+    ERROR_CAPTURE capture(&check_settings.err_stream);
     const int result = check_file(name);
-    s.err_stream = error_stream;
-    json_check_report(stdout, name, result, capture.finish(error_stream));
+    json_check_report(stdout, name, result, capture.finish());
     return result;
 }
 
@@ -242,6 +219,25 @@ std::int32_t buffer_size_from_free_memory() {
     return size < MINIMUM_BUFFER ? 0 : size;
 }
 
+// The texts about targets go to the error stream as given; the heading of a
+// file to the report, with the name's control bytes shown as '?' there.
+void say(TARGET_TEXT which, const char* format, const std::string& text) {
+    if (which != TARGET_TEXT::HEADING) {
+        page_printf(check_settings.err_stream, format, text.c_str());
+        return;
+    }
+    std::FILE* out = check_settings.out_stream;
+    page_printf(out, format, console_text_name(out, text).c_str());
+}
+
+bool json = false;
+
+int process_file(const std::string& name) {
+    const int result = json ? check_file_json(name.c_str()) : check_file(name.c_str());
+    check_state_reset();
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -250,8 +246,11 @@ int main(int argc, char** argv) {
     page_setup();
     s.stdout_is_console = depend_is_console_out(1) != 0;
 
-    const bool json = json_option_take(&argc, argv);
-    CLI_TARGETS targets = read_options(argc, argv);
+    json = json_option_take(&argc, argv);
+    CLI_TARGETS targets =
+        cli_scan(argc, argv,
+                 {[] { print_requested(write_usage); }, [] { print_requested(write_version); },
+                  print_usage, apply_option});
     if (json) start_json_output();
     bool usage_error = false;
     const bool list_on_stdin = cli_reads_list(targets, depend_is_console_in(0) == 0, &usage_error);
@@ -269,29 +268,14 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<std::string> arguments =
-        list_on_stdin ? stdinarg_load(stdin) : cli_target_slots(std::move(targets));
-
+        target_loop_targets(std::move(targets), list_on_stdin);
     // With no file checked there is no file's result to pass on
     // (see decisions: picprobe exit status without files).
-    int result = CHECK_ERROR;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& target = arguments[i];
-        if (target.empty()) continue;
-        const std::optional<TARGET_LIST> names = depend_expand_target(target);
-        if (!names) {
-            page_printf(s.err_stream, "ERROR: bad target %s\n", target.c_str());
-            continue;
-        }
-        if (names->empty()) {
-            page_printf(s.err_stream, "WARNING: no files matching %s found.\n", target.c_str());
-            continue;
-        }
-        for (const std::string& name : *names) {
-            page_printf(s.out_stream, "\nProcessing %s...\n",
-                        console_text_name(s.out_stream, name).c_str());
-            result = json ? check_file_json(name.c_str()) : check_file(name.c_str());
-            check_state_reset();
-        }
-    }
-    finish(result);
+    static constexpr TARGET_PROGRAM picprobe_targets = {
+        .texts = {TARGET_TEXT_BAD, "WARNING: no files matching %s found.\n",
+                  TARGET_TEXT_PROCESSING},
+        .say = say,
+        .file = process_file,
+    };
+    finish(target_loop_run(arguments, picprobe_targets, CHECK_ERROR));
 }

@@ -64,19 +64,34 @@ CLI_ARGUMENT cli_take(const char* arg, CLI_TARGETS* targets) {
     return kind;
 }
 
+CLI_TARGETS cli_scan(int argc, char** argv, const CLI_SCAN& scan) {
+    CLI_TARGETS targets;
+    for (int i = 1; i < argc; ++i) {
+        switch (cli_take(argv[i], &targets)) {
+            case CLI_ARGUMENT::HELP:
+                scan.help();
+                break;
+            case CLI_ARGUMENT::VERSION:
+                scan.version();
+                break;
+            case CLI_ARGUMENT::UNKNOWN_LONG:
+                scan.usage();
+                break;
+            case CLI_ARGUMENT::OPTION:
+                scan.option(argv[i]);
+                break;
+            default:
+                break;
+        }
+    }
+    return targets;
+}
+
 bool cli_reads_list(const CLI_TARGETS& targets, bool stdin_redirected, bool* usage_error) {
     // See decisions: targets from standard input.
     *usage_error =
         targets.from_stdin ? !targets.names.empty() : targets.names.empty() && !stdin_redirected;
     return targets.from_stdin || (targets.names.empty() && stdin_redirected);
-}
-
-std::vector<std::string> cli_target_slots(CLI_TARGETS&& targets) {
-    std::vector<std::string> slots;
-    slots.reserve(targets.names.size() + 1);
-    slots.emplace_back();
-    for (std::string& name : targets.names) slots.push_back(std::move(name));
-    return slots;
 }
 
 void cli_guard_standard_streams() {

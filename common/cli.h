@@ -29,14 +29,23 @@ struct CLI_TARGETS {
 // the caller acts on the other kinds.
 CLI_ARGUMENT cli_take(const char* arg, CLI_TARGETS* targets);
 
+// What a program does with each kind of argument while its options are read.
+// help, version and usage end the run.
+struct CLI_SCAN {
+    void (*help)();                   // --help
+    void (*version)();                // --version
+    void (*usage)();                  // any other "--word"
+    void (*option)(const char* arg);  // a short option such as -b
+};
+
+// Reads every argument in command-line order, acting on the options as they
+// come, and collects the targets.
+CLI_TARGETS cli_scan(int argc, char** argv, const CLI_SCAN& scan);
+
 // Whether the targets are the list on standard input: asked for by "-" alone,
 // or no target named while standard input is redirected. "-" beside other
 // targets is a usage error, reported as usage_error.
 bool cli_reads_list(const CLI_TARGETS& targets, bool stdin_redirected, bool* usage_error);
-
-// The command line's targets shaped like a list from standard input: slot 0
-// left for the program, then the targets in order.
-std::vector<std::string> cli_target_slots(CLI_TARGETS&& targets);
 
 // Makes sure descriptors 0, 1 and 2 are open before any file is: a file opened
 // on a closed descriptor 1 would receive the report. A closed standard input

@@ -326,6 +326,25 @@ FB_HANDLE* fb_attach_at(std::FILE* stream, char mode, std::int32_t position) {
     return adopt_at(std::move(handle), stream, position);
 }
 
+FB_HANDLE* fb_attach_memory(const void* bytes, std::int32_t size) {
+    if (!initialised_or_record()) return nullptr;
+    if ((bytes == nullptr && size != 0) || size < 0) {
+        record(FB_BAD_PARAM);
+        return nullptr;
+    }
+    std::unique_ptr<FB_HANDLE> handle = new_handle('r');
+    if (!handle) return nullptr;
+    // A stream in memory that is only ever read: the bytes are not changed.
+    static char no_bytes[1];
+    void* start = bytes != nullptr ? const_cast<void*>(bytes) : no_bytes;
+    std::FILE* stream = fmemopen(start, static_cast<std::size_t>(size), "rb");
+    if (stream == nullptr) {
+        record(FB_NOMEM);
+        return nullptr;
+    }
+    return adopt_at(std::move(handle), stream, 0);
+}
+
 STATUS fb_close(FB_HANDLE* handle) {
     if (!initialised_or_record()) return FB_NOT_INIT;
     if (handle == nullptr) return record(FB_BAD_PARAM);

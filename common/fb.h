@@ -37,6 +37,10 @@ FB_HANDLE* fb_attach(std::FILE* stream, char mode);
 // fb_attach for a stream whose position the caller knows and whose file it
 // has measured (below 2 GiB): it costs no system call.
 FB_HANDLE* fb_attach_at(std::FILE* stream, char mode, std::int32_t position);
+// A read handle over size bytes in memory, which must stay in place until the
+// handle is closed: it reads as a file of that content, so readers, tests and
+// fuzz targets can work without files. Null with the status recorded.
+FB_HANDLE* fb_attach_memory(const void* bytes, std::int32_t size);
 STATUS fb_close(FB_HANDLE* handle);
 STATUS fb_seek(FB_HANDLE* handle, std::int32_t offset);
 std::int32_t fb_tell(FB_HANDLE* handle);

@@ -7,19 +7,22 @@
 
 class ERROR_CAPTURE {
   public:
-    // A stream in memory; nullptr when none could be made (errors then go
-    // straight to their stream and the object carries no text).
-    ERROR_CAPTURE();
+    // Points *error_stream at a stream in memory until finish puts it back.
+    // When none could be made, errors go straight to their stream and the
+    // object carries no text.
+    explicit ERROR_CAPTURE(std::FILE** error_stream);
     ~ERROR_CAPTURE();
     ERROR_CAPTURE(const ERROR_CAPTURE&) = delete;
     ERROR_CAPTURE& operator=(const ERROR_CAPTURE&) = delete;
 
-    std::FILE* stream() const { return stream_; }
-    // Closes the memory stream, writes what it caught to passed_on and returns
-    // it without its trailing newlines and blanks.
-    std::string finish(std::FILE* passed_on);
+    // Puts the error stream back, closes the memory stream, passes what it
+    // caught on to the error stream and returns it without its trailing
+    // newlines and blanks.
+    std::string finish();
 
   private:
+    std::FILE** error_stream_;
+    std::FILE* passed_on_;
     std::FILE* stream_ = nullptr;
     char* bytes_ = nullptr;
     std::size_t size_ = 0;

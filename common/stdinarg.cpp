@@ -19,9 +19,5 @@ std::vector<std::string> stdinarg_load(std::FILE* in) {
         if (!line.empty()) lines.push_back(std::move(line));
         line.clear();
     }
-    std::vector<std::string> slots;
-    slots.reserve(lines.size() + 1);
-    slots.emplace_back();
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) slots.push_back(std::move(*it));
-    return slots;
+    return lines;
 }

@@ -9,6 +9,6 @@
 
 extern const MODULE_BANNER stdinarg_banner;
 
-// Slot 0 is left empty for the program name; slots 1 .. size()-1 hold the
-// non-empty input lines in reverse order of input (slot 1 is the last line).
+// The non-empty input lines in the order they were read. The programs walk
+// them from the last line to the first (see common/target_loop.h).
 std::vector<std::string> stdinarg_load(std::FILE* in = stdin);

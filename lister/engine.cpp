@@ -10,6 +10,7 @@
 
 #include "common/console_text.h"
 #include "common/fb.h"
+#include "common/fb_owner.h"
 #include "lister/comsrch.h"
 #include "lister/driver.h"
 #include "lister/fm.h"
@@ -56,32 +57,22 @@ void report_lister_error(const char* text, const char* name) {
     }
 }
 
-struct CLOSE_FILE {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FILE_OWNER = std::unique_ptr<std::FILE, CLOSE_FILE>;
-
-FILE_OWNER open_binary(const char* name) {
-    FILE_OWNER file(platform_open_read(name));
+STREAM_OWNER open_binary(const char* name) {
+    STREAM_OWNER file(platform_open_read(name));
     if (!file) report_error("\nERROR: Error opening file %s", name, errno);
     return file;
 }
 
 // JFIF's reader works on an FB handle over the stream; closing the handle
 // closes the stream, so the file is opened again for the rest of the work.
-bool read_through_fb(FORMAT_RECORD& record, FILE_OWNER& file, const char* name) {
-    FB_HANDLE* handle = fb_attach(file.get(), 'r');
+bool read_through_fb(FORMAT_RECORD& record, STREAM_OWNER& file, const char* name) {
+    FB_OWNER handle = fb_attach_owned(file, 'r');
     if (fb_last_status != 0) {
         report_status(fb_last_status, name);
-        if (handle != nullptr) {
-            file.release();
-            fb_close(handle);
-        }
         return false;
     }
-    file.release();
-    const STATUS status = record.read_fb(handle);
-    fb_close(handle);
+    const STATUS status = record.read_fb(handle.get());
+    handle.reset();
     if (status != 0) {
         report_status(status, name);
         return false;
@@ -146,7 +137,7 @@ void lister_list_file(const char* name) {
         return;
     }
 
-    FILE_OWNER file = open_binary(name);
+    STREAM_OWNER file = open_binary(name);
     if (!file) return;
 
     std::unique_ptr<FORMAT_RECORD> record = row->make_record(id);

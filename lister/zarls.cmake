@@ -24,7 +24,7 @@ add_executable(zarls zarls_main.cpp open_once.cpp format_steps.cpp zarls_status_
 if(TARGET zarls_formats)
   target_link_libraries(zarls PRIVATE zarls_formats)
 endif()
-target_link_libraries(zarls PRIVATE zarls_core zarvel_fb_ro zarvel_gif_min zarvel_depend
+target_link_libraries(zarls PRIVATE zarls_core zarvel_target_loop zarvel_fb_ro zarvel_gif_min zarvel_depend
   zarvel_platform zarvel_status)
 
 # In the build tree the default configuration sits beside the program; an

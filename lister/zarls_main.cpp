@@ -13,6 +13,7 @@
 #include "common/fb.h"
 #include "common/gif.h"
 #include "common/json_option.h"
+#include "common/target_loop.h"
 #include "lister/bmp.h"
 #include "lister/comsrch.h"
 #include "lister/disp.h"
@@ -48,14 +49,6 @@ void print_version() {
     for (const MODULE_BANNER* banner : banners) banner_print(stdout, *banner);
 }
 
-void list_target_names(const TARGET_NAMES& target) {
-    std::string name;
-    for (std::size_t i = 0; i < target.names.size(); ++i) {
-        name.assign(target.prefix).append(target.names.name(i));
-        list_one_file_at(target.names.fd(), target.names.name(i), name.c_str());
-    }
-}
-
 [[noreturn]] void list_current_directory() {
     std::error_code error;
     const std::string path = std::filesystem::current_path(error).string();
@@ -73,10 +66,23 @@ void list_target_names(const TARGET_NAMES& target) {
     if (names->names.empty()) {
         lister_error("\nNo files matching %s found.\n", path.c_str());
     } else {
-        list_target_names(*names);
+        target_loop_files_at(*names, list_one_file_at);
     }
     lister_exit(0);
 }
+
+// A target that lists nothing fails the run (see decisions: zarls exit status).
+void say(TARGET_TEXT, const char* format, const std::string& text) {
+    lister_error(format, text.c_str());
+    lister_note_failure();
+}
+
+constexpr TARGET_PROGRAM zarls_targets = {
+    .texts = {"\nERROR: Bad target %s\n", "\nNo files matching %s found.\n"},
+    .say = say,
+    .skip_empty = false,
+    .file_at = list_one_file_at,
+};
 
 }  // namespace
 
@@ -159,18 +165,6 @@ int main(int argc, char** argv) {
     output_width = lister_settle_width(output_width, platform_console_columns());
 
     if (targets.names.empty()) list_current_directory();
-    for (const std::string& name : targets.names) {
-        const char* target = name.c_str();
-        const auto names = depend_expand_names(target);
-        if (!names) {
-            lister_error("\nERROR: Bad target %s\n", target);
-            lister_note_failure();
-        } else if (names->names.empty()) {
-            lister_error("\nNo files matching %s found.\n", target);
-            lister_note_failure();
-        } else {
-            list_target_names(*names);
-        }
-    }
+    target_loop_run(targets.names, zarls_targets, 0);
     lister_exit(0);
 }

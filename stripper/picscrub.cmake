@@ -8,4 +8,4 @@ target_link_libraries(picscrub_core PUBLIC
   zarvel_status)
 
 add_executable(picscrub picscrub_main.cpp json_result.cpp)
-target_link_libraries(picscrub PRIVATE picscrub_core zarvel_stdinarg zarvel_platform zarvel_json)
+target_link_libraries(picscrub PRIVATE picscrub_core zarvel_target_list zarvel_stdinarg zarvel_platform zarvel_json)

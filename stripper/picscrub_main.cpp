@@ -11,6 +11,7 @@
 
 #include "common/banner.h"
 #include "common/cli.h"
+#include "common/cli_usage.h"
 #include "common/console_text.h"
 #include "common/depend.h"
 #include "common/fb.h"
@@ -18,6 +19,7 @@
 #include "common/json_capture.h"
 #include "common/json_option.h"
 #include "common/stdinarg.h"
+#include "common/target_loop.h"
 #include "platform/console.h"
 #include "platform/vm.h"
 #include "platform/vm_machine.h"
@@ -34,15 +36,7 @@ namespace {
 
 constexpr std::uint16_t all_storage = MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS | MF_USE_DISK;
 
-constexpr const char* usage_first_half[] = {
-    "   Strips extraneous characters from GIF files.\n",
-    "   usage: picscrub [options] target [target ...]\n",
-    "     target       filename, filename with wildcards, or path. Wildcards are\n",
-    "                   *, ?, and ranges or groups specified in []. A range or\n",
-    "                   group may be complemented with ^ or !.\n",
-    "                   Example: pic0[1-5].gif matches pic01.gif and pic03.gif but\n",
-    "                   not pic08.gif. pic0[^1-5] matches pic08.gif but not\n",
-    "                   pic01.gif or pic03.gif\n",
+constexpr const char* usage_first_options[] = {
     "     -b           BATCH: Suppresses all console output. Should be first on the\n",
     "                   line. Returns ERRORLEVEL 0 if OK or stripped OK, 1 if\n",
     "                   a non-GIF file was found, 2 if unexpected EOF in a GIF\n",
@@ -58,7 +52,7 @@ constexpr const char* usage_first_half[] = {
     "                   then exits.\n",
 };
 
-constexpr const char* usage_second_half[] = {
+constexpr const char* usage_second_options[] = {
     "     -c           Do not use CONVENTIONAL memory for temporary storage.\n",
     "     -e           Do not use EMS memory for temporary storage.\n",
     "     -x           Do not use XMS memory for temporary storage.\n",
@@ -66,15 +60,11 @@ constexpr const char* usage_second_half[] = {
     "     -s           Use ONLY DISK for temporary storage. Equivalent to\n",
     "                   the combination -c -e -x\n",
     "     -tpath       Specify path for DISK temporary storage.\n",
-    "   Automatically reads list of targets from stdin if stdin is redirected.\n",
-    "   Targets must be separated by newlines, and are wildcard-expanded in the\n",
-    "   same way as command-line targets. Note that command-line targets are\n",
-    "   ignored if stdin is redirected; if stdin is not redirected, there must be\n",
-    "   at least one target on the command line.\n",
-    "\n",
-    "   Note that at least one of conventional, EMS, XMS, or disk must be allowed.\n",
-    "\n",
-    "   Options are case-insensitive, and may not be combined.\n",
+};
+
+constexpr const char* usage_tail[] = {
+    "\n", "   Note that at least one of conventional, EMS, XMS, or disk must be allowed.\n",
+    "\n", "   Options are case-insensitive, and may not be combined.\n",
     "\n",
 };
 
@@ -96,14 +86,19 @@ void write_usage(bool pause) {
     std::FILE* out = settings.out;
     // See decisions: picscrub-usage-credit.
     std::fprintf(out, "\n%s by the Zarvel image tools team\n", picscrub_banner.banner);
-    for (const char* line : usage_first_half) std::fputs(line, out);
+    std::fputs("   Strips extraneous characters from GIF files.\n", out);
+    std::fprintf(out, CLI_USAGE_SYNOPSIS, "picscrub");
+    for (const char* line : cli_usage_targets) std::fputs(line, out);
+    for (const char* line : usage_first_options) std::fputs(line, out);
     if (pause && console_text_on_terminal(out)) {
         std::fputs("---Press ENTER for more---", out);
         std::fflush(out);
         platform_wait_key();
         std::fputs("\n", out);
     }
-    for (const char* line : usage_second_half) std::fputs(line, out);
+    for (const char* line : usage_second_options) std::fputs(line, out);
+    for (const char* line : cli_usage_stdin_list) std::fputs(line, out);
+    for (const char* line : usage_tail) std::fputs(line, out);
 }
 
 [[noreturn]] void strip_usage() {
@@ -154,79 +149,62 @@ void remove_storage(std::uint16_t bits) {
     check_mask();
 }
 
-// Reads every option in one pass and collects the targets.
-CLI_TARGETS scan_options(int argc, char** argv) {
-    CLI_TARGETS targets;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        switch (cli_take(arg, &targets)) {
-            case CLI_ARGUMENT::HELP:
-                print_requested(true);
-            case CLI_ARGUMENT::VERSION:
-                print_requested(false);
-            case CLI_ARGUMENT::UNKNOWN_LONG:
-                strip_usage();
-            case CLI_ARGUMENT::OPTION:
-                break;
-            default:
-                continue;
-        }
-        switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
-            case '#':
-                print_version();
-            case 'b': {
-                std::FILE* null_device = std::fopen("/dev/null", "w");
-                if (null_device == nullptr) {
-                    std::fputs("ERROR: Cannot open NUL:\n", stderr);
-                    finish(3);
-                }
-                settings.out = null_device;
-                settings.err = null_device;
-                break;
+// One short option, applied as it comes.
+void apply_option(const char* arg) {
+    switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
+        case '#':
+            print_version();
+        case 'b': {
+            std::FILE* null_device = std::fopen("/dev/null", "w");
+            if (null_device == nullptr) {
+                std::fputs("ERROR: Cannot open NUL:\n", stderr);
+                finish(3);
             }
-            case 'c':
-                remove_storage(MF_USE_CONVENTIONAL);
-                break;
-            case 'd':
-                remove_storage(MF_USE_DISK);
-                break;
-            case 'e':
-                remove_storage(MF_USE_EMS);
-                break;
-            case 'f':
-                settings.force = true;
-                break;
-            case 'm':
-                settings.junk_scan = true;
-                break;
-            case 'n':
-                settings.strict = false;
-                break;
-            case 'o':
-                settings.overwrite = true;
-                break;
-            case 'r':
-                settings.err = stderr;
-                break;
-            case 's':
-                remove_storage(MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS);
-                break;
-            case 't':
-                try {
-                    settings.disk_directory = std::string(arg + 2);
-                } catch (const std::bad_alloc&) {
-                    std::fputs("ERROR: Out of memory.\n", stderr);
-                    finish(3);
-                }
-                break;
-            case 'x':
-                remove_storage(MF_USE_XMS);
-                break;
-            default:
-                strip_usage();
+            settings.out = null_device;
+            settings.err = null_device;
+            break;
         }
+        case 'c':
+            remove_storage(MF_USE_CONVENTIONAL);
+            break;
+        case 'd':
+            remove_storage(MF_USE_DISK);
+            break;
+        case 'e':
+            remove_storage(MF_USE_EMS);
+            break;
+        case 'f':
+            settings.force = true;
+            break;
+        case 'm':
+            settings.junk_scan = true;
+            break;
+        case 'n':
+            settings.strict = false;
+            break;
+        case 'o':
+            settings.overwrite = true;
+            break;
+        case 'r':
+            settings.err = stderr;
+            break;
+        case 's':
+            remove_storage(MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS);
+            break;
+        case 't':
+            try {
+                settings.disk_directory = std::string(arg + 2);
+            } catch (const std::bad_alloc&) {
+                std::fputs("ERROR: Out of memory.\n", stderr);
+                finish(3);
+            }
+            break;
+        case 'x':
+            remove_storage(MF_USE_XMS);
+            break;
+        default:
+            strip_usage();
     }
-    return targets;
 }
 
 void set_up_file_buffers() {
@@ -259,13 +237,10 @@ void start_json_output() {
 // One file with --json: its error messages are caught for the object and then
 // passed on to the error stream.
 int strip_file_json(const std::string& name) {
-    ERROR_CAPTURE capture;
-    std::FILE* error_stream = settings.err;
-    if (capture.stream() != nullptr) settings.err = capture.stream();
+    ERROR_CAPTURE capture(&settings.err);
     STRIP_RESULT result;
     const int status = strip_file(name.c_str(), settings, &result);
-    settings.err = error_stream;
-    json_strip_result(json_out, name.c_str(), status, result, capture.finish(error_stream));
+    json_strip_result(json_out, name.c_str(), status, result, capture.finish());
     return status;
 }
 
@@ -274,6 +249,34 @@ int strip_file_json(const std::string& name) {
 std::string directory_of(const std::string& name) {
     std::size_t split = name.find_last_of("\\/:");
     return split == std::string::npos ? std::string() : name.substr(0, split + 1);
+}
+
+// Every text goes out with the name's control bytes shown as '?' on a terminal.
+void say(TARGET_TEXT which, const char* format, const std::string& text) {
+    std::FILE* stream = which == TARGET_TEXT::HEADING ? settings.out : settings.err;
+    std::fprintf(stream, format, console_text_name(stream, text).c_str());
+}
+
+// Without -t the scratch file goes beside the first file of the first target
+// that has any.
+bool note_first_file(const std::string& name) {
+    if (settings.disk_directory) return true;
+    try {
+        settings.disk_directory = directory_of(name);
+    } catch (const std::bad_alloc&) {
+        std::fputs("ERROR: Out of memory.\n", settings.err);
+        return false;
+    }
+    return true;
+}
+
+int process_file(const std::string& name) {
+    const int status =
+        json_out != nullptr ? strip_file_json(name) : strip_file(name.c_str(), settings);
+    // A full disk or a failed write ends the run. See decisions:
+    // picscrub critical error.
+    if (strip_critical_seen()) finish(STRIP_ERROR);
+    return status;
 }
 
 }  // namespace
@@ -293,7 +296,9 @@ int main(int argc, char** argv) {
     if (xms_init() == 0) settings.storage_mask |= MF_USE_XMS;
 
     const bool json = json_option_take(&argc, argv);
-    CLI_TARGETS command = scan_options(argc, argv);
+    CLI_TARGETS command = cli_scan(
+        argc, argv,
+        {[] { print_requested(true); }, [] { print_requested(false); }, strip_usage, apply_option});
     if (json) start_json_output();
     bool usage_error = false;
     const bool list_on_stdin =
@@ -310,46 +315,19 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> targets;
     try {
-        targets = list_on_stdin ? stdinarg_load(stdin) : cli_target_slots(std::move(command));
+        targets = target_loop_targets(std::move(command), list_on_stdin);
     } catch (const std::bad_alloc&) {
         std::fputs("ERROR: Out of memory.\n", settings.err);
         finish(3);
     }
-
     // No file processed leaves no file status to pass on; see decisions:
     // picscrub-no-files.
-    int last_status = STRIP_ERROR;
-    for (std::size_t i = 1; i < targets.size(); ++i) {
-        const std::string& target = targets[i];
-        if (target.empty()) continue;
-        std::optional<TARGET_LIST> names = depend_expand_target(target);
-        if (!names) {
-            std::fprintf(settings.err, "ERROR: bad target %s\n",
-                         console_text_name(settings.err, target).c_str());
-            continue;
-        }
-        if (names->empty()) {
-            std::fprintf(settings.err, "WARNING: No files matching %s found.\n",
-                         console_text_name(settings.err, target).c_str());
-            continue;
-        }
-        if (!settings.disk_directory) {
-            try {
-                settings.disk_directory = directory_of(names->front());
-            } catch (const std::bad_alloc&) {
-                std::fputs("ERROR: Out of memory.\n", settings.err);
-                continue;
-            }
-        }
-        for (const std::string& name : *names) {
-            std::fprintf(settings.out, "\nProcessing %s...\n",
-                         console_text_name(settings.out, name).c_str());
-            last_status =
-                json_out != nullptr ? strip_file_json(name) : strip_file(name.c_str(), settings);
-            // A full disk or a failed write ends the run. See decisions:
-            // picscrub critical error.
-            if (strip_critical_seen()) finish(STRIP_ERROR);
-        }
-    }
-    finish(last_status);
+    static constexpr TARGET_PROGRAM picscrub_targets = {
+        .texts = {TARGET_TEXT_BAD, "WARNING: No files matching %s found.\n",
+                  TARGET_TEXT_PROCESSING},
+        .say = say,
+        .first_file = note_first_file,
+        .file = process_file,
+    };
+    finish(target_loop_run(targets, picscrub_targets, STRIP_ERROR));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/fb.h"
+#include "common/fb_owner.h"
 #include "common/gif.h"
 #include "common/status.h"
 #include "platform/vm.h"
@@ -45,6 +46,15 @@ class REBUILD {
   public:
     REBUILD(const char* path, const STRIP_SETTINGS& settings)
         : path_(path), out_(settings.out), err_(settings.err), settings_(settings) {}
+    // A file abandoned on the way closes here: the input (the handle once it
+    // exists, the stream before that), then the memory file.
+    ~REBUILD() {
+        handle_.reset();
+        stream_.reset();
+        if (memory_open_) mf_close();
+    }
+    REBUILD(const REBUILD&) = delete;
+    REBUILD& operator=(const REBUILD&) = delete;
 
     int run();
     const STRIP_RESULT& result() const { return result_; }
@@ -61,20 +71,6 @@ class REBUILD {
     }
     bool read_attributes();
     void announce_skipped_scratch();
-
-    // Closes the input (the handle once it exists, the stream before that) and
-    // the memory file.
-    int abandon(int exit_status) {
-        if (handle_ != nullptr) {
-            fb_close(handle_);
-            handle_ = nullptr;
-        } else if (stream_ != nullptr) {
-            std::fclose(stream_);
-        }
-        stream_ = nullptr;
-        mf_close();
-        return exit_status;
-    }
 
     // Rebuilt bytes are gathered and handed to the memory file in large pieces;
     // see decisions: picscrub-staged-writes.
@@ -111,12 +107,12 @@ class REBUILD {
     // (with the failure reported) when they could not be.
     [[gnu::format(printf, 2, 3)]] bool say(const char* format, ...);
 
-    // Reports a reader failure and abandons the file, unless a pending write
-    // fails first, as it would have before the reader was asked.
+    // Reports a reader failure, unless a pending write fails first, as it would
+    // have before the reader was asked.
     int fail(STATUS status, int exit_status) {
-        if (!flush()) return abandon(STRIP_ERROR);
+        if (!flush()) return STRIP_ERROR;
         report(status);
-        return abandon(exit_status);
+        return exit_status;
     }
 
     int open_input();
@@ -134,8 +130,10 @@ class REBUILD {
     std::FILE* err_;
     const STRIP_SETTINGS& settings_;
 
-    std::FILE* stream_ = nullptr;
-    FB_HANDLE* handle_ = nullptr;
+    STREAM_OWNER stream_;
+    FB_OWNER handle_;
+    // The memory file is open and not yet handed on to be closed.
+    bool memory_open_ = false;
     std::uint32_t size_ = 0;
     std::uint32_t written_ = 0;
     bool changed_ = false;
@@ -199,7 +197,7 @@ std::FILE* open_regular(const char* path, FILE_META* meta, int* error) {
 // The old file's extended attributes, for its replacement.
 bool REBUILD::read_attributes() {
     int error = 0;
-    if (xattrs_read(fileno(stream_), &meta_.xattrs, &error)) return true;
+    if (xattrs_read(fileno(stream_.get()), &meta_.xattrs, &error)) return true;
     strip_system_error(err_, "Cannot read the extended attributes of", path_, error);
     return false;
 }
@@ -219,7 +217,7 @@ void REBUILD::announce_skipped_scratch() {
 
 int REBUILD::open_input() {
     int error = 0;
-    stream_ = open_regular(path_, &meta_, &error);
+    stream_.reset(open_regular(path_, &meta_, &error));
     if (stream_ == nullptr) {
         // The system's cause; see decisions: picscrub-true-causes.
         if (error != 0) {
@@ -234,7 +232,6 @@ int REBUILD::open_input() {
     // Offsets and sizes are 32-bit throughout; see decisions: picscrub-2gib.
     if (end > largest_file) {
         std::fprintf(err_, "ERROR: %s is 2 GiB or larger; too large to process\n", path_);
-        std::fclose(stream_);
         return STRIP_ERROR;
     }
     size_ = static_cast<std::uint32_t>(end);
@@ -243,7 +240,6 @@ int REBUILD::open_input() {
     // Before any work: a file the user may not change, or whose replacement
     // could not be what it was, is refused untouched.
     if (!rights_allow(path_, meta_.info, settings_.overwrite, err_) || !read_attributes()) {
-        std::fclose(stream_);
         return STRIP_ERROR;
     }
     const std::string& directory = settings_.disk_directory ? *settings_.disk_directory : "";
@@ -251,35 +247,35 @@ int REBUILD::open_input() {
     announce_skipped_scratch();
     if (status != 0) {
         report(status);
-        std::fclose(stream_);
         return STRIP_ERROR;
     }
+    memory_open_ = true;
     return STRIP_OK;
 }
 
 int REBUILD::read_header() {
     // The stream stands at 0 and the file was measured: attaching costs no
     // system call, and the header comes from the handle's first block.
-    handle_ = fb_attach_at(stream_, 'r', 0);
+    handle_ = fb_attach_owned_at(stream_, 'r', 0);
     if (handle_ == nullptr) {
         report(fb_last_status);
-        return abandon(STRIP_ERROR);
+        return STRIP_ERROR;
     }
     if (!settings_.junk_scan) {
-        STATUS status = gif_read_header_fb(handle_, &screen_);
+        STATUS status = gif_read_header_fb(handle_.get(), &screen_);
         if (status != 0) {
             report(status);
-            if (status == GIF_NOT_GIF) return abandon(STRIP_NOT_GIF);
-            return abandon(reader_exit(status));
+            if (status == GIF_NOT_GIF) return STRIP_NOT_GIF;
+            return reader_exit(status);
         }
         return STRIP_OK;
     }
     std::int32_t skipped = 0;
-    STATUS status = gif_find_header(handle_, &screen_, &skipped);
+    STATUS status = gif_find_header(handle_.get(), &screen_, &skipped);
     if (status != 0) {
         report(status);
-        if (status == GIF_NOT_GIF) return abandon(STRIP_NOT_GIF);
-        return abandon(reader_exit(status));
+        if (status == GIF_NOT_GIF) return STRIP_NOT_GIF;
+        return reader_exit(status);
     }
     result_.leading_junk = static_cast<std::uint32_t>(skipped);
     if (skipped != 0) {
@@ -350,10 +346,10 @@ bool REBUILD::write_screen() {
 
 int REBUILD::copy_table(bool global, int bits) {
     std::vector<std::uint8_t> table;
-    STATUS status = global ? gif_read_global_table(handle_, &table, 1 << bits)
-                           : gif_read_local_table(handle_, &table, 1 << bits);
+    STATUS status = global ? gif_read_global_table(handle_.get(), &table, 1 << bits)
+                           : gif_read_local_table(handle_.get(), &table, 1 << bits);
     if (status != 0) return fail(status, reader_exit(status));
-    if (!write(table.data(), table.size())) return abandon(STRIP_ERROR);
+    if (!write(table.data(), table.size())) return STRIP_ERROR;
     return STRIP_OK;
 }
 
@@ -365,10 +361,10 @@ int REBUILD::copy_sub_blocks() {
     for (;;) {
         // Each sub-block is read straight into the stage, behind its length
         // byte; it counts as written only once it is whole.
-        if (stage_limit - staged_ < sub_block_room && !flush()) return abandon(STRIP_ERROR);
+        if (stage_limit - staged_ < sub_block_room && !flush()) return STRIP_ERROR;
         std::uint8_t* room = stage_ + staged_;
         int size = 0;
-        STATUS status = gif_read_sub_block_to(handle_, room + 1, &size);
+        STATUS status = gif_read_sub_block_to(handle_.get(), room + 1, &size);
         if (status != 0) return fail(status, reader_exit(status));
         room[0] = static_cast<std::uint8_t>(size);
         staged_ += 1 + static_cast<std::size_t>(size);
@@ -378,14 +374,14 @@ int REBUILD::copy_sub_blocks() {
     }
     if (!say("%6luBY  %4luBL\n", static_cast<unsigned long>(bytes),
              static_cast<unsigned long>(blocks))) {
-        return abandon(STRIP_ERROR);
+        return STRIP_ERROR;
     }
     return STRIP_OK;
 }
 
 int REBUILD::extension(int label) {
     const std::uint8_t head[2] = {'!', static_cast<std::uint8_t>(label)};
-    if (!write(head, 2)) return abandon(STRIP_ERROR);
+    if (!write(head, 2)) return STRIP_ERROR;
     const char* name = nullptr;
     if (is89a_) {
         switch (label) {
@@ -406,15 +402,15 @@ int REBUILD::extension(int label) {
         }
     }
     bool printed = name != nullptr ? say("%s", name) : say("Type %3d Extension Block", label);
-    if (!printed) return abandon(STRIP_ERROR);
+    if (!printed) return STRIP_ERROR;
     return copy_sub_blocks();
 }
 
 int REBUILD::image() {
-    if (!write_byte(',')) return abandon(STRIP_ERROR);
+    if (!write_byte(',')) return STRIP_ERROR;
     GIF_IMAGE image{};
     ++images_;
-    STATUS status = gif_read_image(handle_, &image);
+    STATUS status = gif_read_image(handle_.get(), &image);
     if (status != 0) return fail(status, reader_exit(status));
     std::uint8_t packed = static_cast<std::uint8_t>(image.packed);
     if (settings_.strict) {
@@ -423,7 +419,7 @@ int REBUILD::image() {
             packed = 0x80 | ((image.local_bits - 1) & 7);
         } else if (image.local_bits != 1) {
             if (!say("FYI: Ignoring illegal local color table size (no local color table).\n   ")) {
-                return abandon(STRIP_ERROR);
+                return STRIP_ERROR;
             }
             changed_ = true;
             result_.corrections.push_back({"local_table_size", images_});
@@ -435,7 +431,7 @@ int REBUILD::image() {
             } else {
                 if (!say("FYI: Ignoring illegal local color table sorted flag%s.\n   ",
                          image.has_local_table ? "" : " (no local color table)")) {
-                    return abandon(STRIP_ERROR);
+                    return STRIP_ERROR;
                 }
                 changed_ = true;
                 result_.corrections.push_back({"local_table_sorted_flag", images_});
@@ -453,41 +449,41 @@ int REBUILD::image() {
         static_cast<std::uint8_t>(image.height >> 8),
         packed,
     };
-    if (!write(descriptor, sizeof descriptor)) return abandon(STRIP_ERROR);
+    if (!write(descriptor, sizeof descriptor)) return STRIP_ERROR;
 
     if (!say("%c%c%c  (%3u,%3u)  %5u x %5u @ %3d  ", image.has_local_table ? 'L' : 'G',
              is89a_ && image.local_sorted ? 'S' : '-', image.interlaced ? 'I' : 'S',
              static_cast<unsigned>(image.left), static_cast<unsigned>(image.top),
              static_cast<unsigned>(image.width), static_cast<unsigned>(image.height),
              1 << (image.has_local_table ? image.local_bits : screen_.global_bits))) {
-        return abandon(STRIP_ERROR);
+        return STRIP_ERROR;
     }
 
     if (image.has_local_table) {
         int result = copy_table(false, image.local_bits);
         if (result != STRIP_OK) return result;
     }
-    int code_size = fb_getc(handle_);
+    int code_size = fb_getc(handle_.get());
     if (code_size < 0) {
         STATUS failure = fb_last_status;
         return fail(failure, failure == FB_EOF ? STRIP_EARLY_EOF : STRIP_ERROR);
     }
-    if (!write_byte(static_cast<std::uint8_t>(code_size))) return abandon(STRIP_ERROR);
+    if (!write_byte(static_cast<std::uint8_t>(code_size))) return STRIP_ERROR;
     return copy_sub_blocks();
 }
 
 int REBUILD::block_loop() {
     for (;;) {
-        if (!say("   ")) return abandon(STRIP_ERROR);
+        if (!say("   ")) return STRIP_ERROR;
         int introducer = 0;
         std::int32_t skipped = 0;
         int extra = 0;
-        STATUS status = gif_next_block(handle_, &introducer, &skipped, &extra);
+        STATUS status = gif_next_block(handle_.get(), &introducer, &skipped, &extra);
         if (status != 0) return fail(status, reader_exit(status));
         result_.garbage_between_blocks += static_cast<std::uint32_t>(skipped);
         if (skipped != 0 &&
             !say("FYI: %lu garbage characters skipped\n   ", static_cast<unsigned long>(skipped))) {
-            return abandon(STRIP_ERROR);
+            return STRIP_ERROR;
         }
         int result = STRIP_OK;
         switch (introducer) {
@@ -499,7 +495,7 @@ int REBUILD::block_loop() {
                 break;
             case GIF_TRAILER:
                 if (!say("GIF Terminator\n") || !write_byte(';') || !flush()) {
-                    return abandon(STRIP_ERROR);
+                    return STRIP_ERROR;
                 }
                 return STRIP_OK;
             default:
@@ -517,7 +513,7 @@ int REBUILD::run() {
     if (result != STRIP_OK) return result;
     is89a_ = screen_.version == 2;
     print_screen_line();
-    if (!write_screen()) return abandon(STRIP_ERROR);
+    if (!write_screen()) return STRIP_ERROR;
     if (screen_.has_global_table) {
         result = copy_table(true, screen_.global_bits);
         if (result != STRIP_OK) return result;
@@ -530,20 +526,19 @@ int REBUILD::run() {
     result_.trailing_junk =
         size_ - written_ - result_.leading_junk - result_.garbage_between_blocks;
 
-    STATUS status = fb_close(handle_);
+    // The one close of the input whose failure is reported.
+    STATUS status = fb_close(handle_.release());
     if (status != 0) {
         report(status);
-        mf_close();
         return STRIP_ERROR;
     }
-    handle_ = nullptr;
-    stream_ = nullptr;
     status = mf_rewind();
     if (status != 0) {
         report(status);
-        mf_close();
         return STRIP_ERROR;
     }
+    // From here the memory file is closed on every path below.
+    memory_open_ = false;
     if (written_ == size_ && !settings_.force && !changed_) {
         std::fputs("   No work to be done. File unchanged.\n", out_);
         status = mf_close();

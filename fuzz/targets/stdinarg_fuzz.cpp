@@ -15,12 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in == nullptr) fuzz_fail("cannot reopen the target list");
     const std::vector<std::string> targets = stdinarg_load(in);
     std::fclose(in);
-    if (targets.empty()) fuzz_fail("slot 0 is missing");
-    if (!targets[0].empty()) fuzz_fail("slot 0 is not empty");
     std::size_t total = 0;
-    for (std::size_t i = 1; i < targets.size(); ++i) {
-        if (targets[i].empty()) fuzz_fail("an empty line became a target");
-        total += targets[i].size();
+    for (const std::string& target : targets) {
+        if (target.empty()) fuzz_fail("an empty line became a target");
+        total += target.size();
     }
     if (total > size) fuzz_fail("more target text than input");
     return 0;

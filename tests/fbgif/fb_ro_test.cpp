@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/fb.h"
+#include "common/fb_owner.h"
 #include "fb_test_util.h"
 #include "run_program.h"
 
@@ -55,6 +56,39 @@ TEST(FbReadOnly, ReadingSeekingAndFlushingWork) {
     EXPECT_EQ(fb_getc(h.handle), -1);
     EXPECT_EQ(fb_last_status, FB_EOF);
     EXPECT_EQ(fb_close(h.release()), 0u);
+}
+
+// A handle over bytes in memory reads as a file of those bytes would, and
+// leaves them as they are.
+TEST(FbMemory, ReadsLikeAFileOfTheSameBytes) {
+    const std::string bytes = fb_pattern(1200);
+    const std::string kept = bytes;
+    FB_OWNER h(fb_attach_memory(bytes.data(), static_cast<std::int32_t>(bytes.size())));
+    ASSERT_NE(h, nullptr);
+    std::string out(700, '\0');
+    EXPECT_EQ(fb_read(h.get(), out.data(), 700), 700);
+    EXPECT_EQ(out, bytes.substr(0, 700));
+    EXPECT_EQ(fb_tell(h.get()), 700);
+    EXPECT_EQ(fb_seek(h.get(), 3), 0u);
+    EXPECT_EQ(fb_getc(h.get()), byte_at(bytes, 3));
+    EXPECT_EQ(fb_seek(h.get(), 1199), 0u);
+    EXPECT_EQ(fb_getc(h.get()), byte_at(bytes, 1199));
+    EXPECT_EQ(fb_getc(h.get()), -1);
+    EXPECT_EQ(fb_last_status, FB_EOF);
+    EXPECT_EQ(fb_write(h.get(), "xx", 2), FB_READ_ONLY);
+    EXPECT_EQ(fb_close(h.release()), 0u);
+    EXPECT_EQ(bytes, kept);
+}
+
+TEST(FbMemory, EmptyAndBadBuffers) {
+    FB_OWNER empty(fb_attach_memory(nullptr, 0));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(fb_getc(empty.get()), -1);
+    EXPECT_EQ(fb_last_status, FB_EOF);
+    EXPECT_EQ(fb_attach_memory(nullptr, 5), nullptr);
+    EXPECT_EQ(fb_last_status, FB_BAD_PARAM);
+    EXPECT_EQ(fb_attach_memory("x", -1), nullptr);
+    EXPECT_EQ(fb_last_status, FB_BAD_PARAM);
 }
 
 }  // namespace
