@@ -366,6 +366,13 @@ STATUS fb_close(FB_HANDLE* handle) {
     return record(0);
 }
 
+void fb_discard(FB_HANDLE* handle) {
+    if (handle == nullptr) return;
+    if (handle->stream != nullptr) std::fclose(handle->stream);
+    delete handle;
+    --open_handles;
+}
+
 STATUS fb_seek(FB_HANDLE* handle, std::int32_t target) {
     if (!initialised_or_record()) return FB_NOT_INIT;
     if (handle == nullptr) return record(FB_BAD_PARAM);

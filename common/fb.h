@@ -42,6 +42,10 @@ FB_HANDLE* fb_attach_at(std::FILE* stream, char mode, std::int32_t position);
 // fuzz targets can work without files. Null with the status recorded.
 FB_HANDLE* fb_attach_memory(const void* bytes, std::int32_t size);
 STATUS fb_close(FB_HANDLE* handle);
+// Lets go of a handle whose close failed (its bytes could not be written):
+// the stream is closed if it is still open and the handle freed; unwritten
+// bytes are dropped. See decisions: FB failed close.
+void fb_discard(FB_HANDLE* handle);
 STATUS fb_seek(FB_HANDLE* handle, std::int32_t offset);
 std::int32_t fb_tell(FB_HANDLE* handle);
 STATUS fb_flush(FB_HANDLE* handle);

@@ -202,9 +202,13 @@ int disk_errno() {
 
 // Closes the disk share's handle; disk_room is free again only when its stream
 // surely is.
+// After a failed close the handle is let go of all the same: the scratch file
+// is given up, and its stream no longer holds the buffer.
 STATUS close_disk_handle() {
     STATUS status = fb_close(disk_handle);
-    if (status == 0 && disk_room_ours) disk_room_lent = false;
+    if (status != 0) fb_discard(disk_handle);
+    disk_handle = nullptr;
+    if (disk_room_ours) disk_room_lent = false;
     disk_room_ours = false;
     return status;
 }

@@ -335,9 +335,11 @@ int RECOPY::open_output() {
     return STRIP_OK;
 }
 
-// Closes the output; a failed close has released the stream all the same.
+// Closes the output; after a failed close the handle is let go of, as nothing
+// more can be written to it.
 STATUS RECOPY::close_output() {
     STATUS status = fb_close(output_);
+    if (status != 0) fb_discard(output_);
     output_ = nullptr;
     output_fd_ = -1;
     return status;

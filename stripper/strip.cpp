@@ -527,8 +527,10 @@ int REBUILD::run() {
         size_ - written_ - result_.leading_junk - result_.garbage_between_blocks;
 
     // The one close of the input whose failure is reported.
-    STATUS status = fb_close(handle_.release());
+    FB_HANDLE* input = handle_.release();
+    STATUS status = fb_close(input);
     if (status != 0) {
+        fb_discard(input);
         report(status);
         return STRIP_ERROR;
     }
