@@ -17,6 +17,7 @@
 #include "common/fb_owner.h"
 #include "common/gif.h"
 #include "common/status.h"
+#include "platform/open_regular.h"
 #include "platform/vm.h"
 #include "stripper/file_rights.h"
 #include "stripper/mf.h"
@@ -173,25 +174,7 @@ std::FILE* open_regular(const char* path, FILE_META* meta, int* error) {
         *error = errno;
         return nullptr;
     }
-    if (fstat(fd, &meta->info) != 0) {
-        *error = errno;
-        close(fd);
-        return nullptr;
-    }
-    if (!S_ISREG(meta->info.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    std::FILE* stream = fdopen(fd, "rb");
-    if (stream == nullptr) {
-        *error = errno;
-        close(fd);
-        return nullptr;
-    }
-    // The file buffer's reads go straight to the file: a second buffer in the
-    // stream would split each of them in two and copy every byte twice.
-    std::setvbuf(stream, nullptr, _IONBF, 0);
-    return stream;
+    return platform_stream_regular(fd, &meta->info, error);
 }
 
 // The old file's extended attributes, for its replacement.
