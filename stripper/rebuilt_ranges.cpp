@@ -156,8 +156,9 @@ bool rebuilt_input_unchanged(int in, const struct stat& before, const char* path
     const auto same_time = [](const struct timespec& a, const struct timespec& b) {
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     };
-    if (now.st_size == before.st_size && same_time(now.st_mtim, before.st_mtim) &&
-        same_time(now.st_ctim, before.st_ctim)) {
+    // The change time moves too when the file is only renamed, removed or
+    // given other rights, which leave its bytes as they were.
+    if (now.st_size == before.st_size && same_time(now.st_mtim, before.st_mtim)) {
         return true;
     }
     std::fprintf(err, "ERROR: Cannot replace file %s: it was changed during the run\n", path);

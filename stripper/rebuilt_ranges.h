@@ -62,8 +62,8 @@ RANGE_COPY_RESULT copy_rebuilt_ranges(int in, int out, const REBUILT_RANGES& ran
                                       std::uint8_t* room, std::size_t room_size, bool* kernel_copy);
 
 // Bytes read from the input after its block walk must be those the walk
-// checked: true when the file behind in still has the size and the change and
-// modification times of before (its status when it was opened). Otherwise
+// checked: true when the file behind in still has the size and modification
+// time of before (its status when it was opened). Otherwise
 // false, with the failure printed on err: "ERROR: Cannot replace file <path>:
 // it was changed during the run", or the cause of a failed fstat.
 bool rebuilt_input_unchanged(int in, const struct stat& before, const char* path, std::FILE* err);
