@@ -164,3 +164,9 @@ bool rebuilt_input_unchanged(int in, const struct stat& before, const char* path
     std::fprintf(err, "ERROR: Cannot replace file %s: it was changed during the run\n", path);
     return false;
 }
+
+void rebuilt_input_cut(int in, const struct stat& before, const char* path, std::FILE* err) {
+    if (rebuilt_input_unchanged(in, before, path, err)) {
+        strip_system_error(err, "Cannot read file", path, EIO);
+    }
+}

@@ -67,3 +67,7 @@ RANGE_COPY_RESULT copy_rebuilt_ranges(int in, int out, const REBUILT_RANGES& ran
 // false, with the failure printed on err: "ERROR: Cannot replace file <path>:
 // it was changed during the run", or the cause of a failed fstat.
 bool rebuilt_input_unchanged(int in, const struct stat& before, const char* path, std::FILE* err);
+
+// The input ended before a range it had when it was walked: the change is
+// named, or (when its status shows none) the read is said to have failed.
+void rebuilt_input_cut(int in, const struct stat& before, const char* path, std::FILE* err);

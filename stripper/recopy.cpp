@@ -407,10 +407,7 @@ int RECOPY::copy_source() {
             strip_system_error(settings_.err, "Cannot read file", path_, copy.error);
             return fail_source();
         case RANGE_COPY_END::INPUT_CUT:
-            // The status names the change, or the cut came without one.
-            if (rebuilt_input_unchanged(source_->input_fd, meta_.info, path_, settings_.err)) {
-                strip_system_error(settings_.err, "Cannot read file", path_, EIO);
-            }
+            rebuilt_input_cut(source_->input_fd, meta_.info, path_, settings_.err);
             return fail_source();
     }
     if (!rebuilt_input_unchanged(source_->input_fd, meta_.info, path_, settings_.err)) {

@@ -181,10 +181,8 @@ bool REBUILD::to_memory_file() {
                     strip_system_error(err_, "Cannot read file", path_, errno);
                     return false;
                 }
-                // Cut short since the walk: its status tells, or the read
-                // failed without a cause.
                 if (got != count) {
-                    if (input_unchanged()) strip_system_error(err_, "Cannot read file", path_, EIO);
+                    rebuilt_input_cut(input_fd_, meta_.info, path_, err_);
                     return false;
                 }
                 from = stage_;
