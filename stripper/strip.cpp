@@ -400,28 +400,29 @@ int REBUILD::copy_sub_blocks() {
     // see decisions: picscrub-block-count.
     std::uint32_t bytes = 0;
     std::uint32_t blocks = 0;
+    // Kept as ranges, the chain is the input's bytes where it was read: one
+    // range, taken once the chain is whole, and the stage is only scratch.
+    const std::int32_t chain_start = by_ranges_ ? fb_tell(handle_.get()) : 0;
     for (;;) {
         // Each sub-block is read straight into the stage, behind its length
-        // byte; it counts as written only once it is whole. Kept as ranges, it
-        // is the input's bytes where it was read.
+        // byte; it counts as written only once it is whole.
         if (stage_limit - staged_ < sub_block_room && !flush()) return STRIP_ERROR;
         std::uint8_t* room = stage_ + staged_;
-        const std::int32_t offset = by_ranges_ ? fb_tell(handle_.get()) : 0;
         int size = 0;
         STATUS status = gif_read_sub_block_to(handle_.get(), room + 1, &size);
         if (status != 0) return fail(status, reader_exit(status));
         room[0] = static_cast<std::uint8_t>(size);
-        if (by_ranges_) {
-            ranges_.add_input(static_cast<std::uint32_t>(offset),
-                              1 + static_cast<std::uint32_t>(size));
-            written_ += 1 + static_cast<std::uint32_t>(size);
-            if (ranges_.over_limit() && !to_memory_file()) return STRIP_ERROR;
-        } else {
-            staged_ += 1 + static_cast<std::size_t>(size);
-        }
+        if (!by_ranges_) staged_ += 1 + static_cast<std::size_t>(size);
         if (size == 0) break;
         bytes += static_cast<std::uint32_t>(size);
         ++blocks;
+    }
+    if (by_ranges_) {
+        // Each data sub-block and its length byte, and the terminator.
+        const std::uint32_t length = bytes + blocks + 1;
+        ranges_.add_input(static_cast<std::uint32_t>(chain_start), length);
+        written_ += length;
+        if (ranges_.over_limit() && !to_memory_file()) return STRIP_ERROR;
     }
     if (!say("%6luBY  %4luBL\n", static_cast<unsigned long>(bytes),
              static_cast<unsigned long>(blocks))) {
