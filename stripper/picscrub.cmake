@@ -1,6 +1,6 @@
 # picscrub: the GIF stripper. The reconstruction and the memory file form a
 # library so that the tests can drive them directly.
-add_library(picscrub_core STATIC mf.cpp strip.cpp recopy.cpp file_rights.cpp xattrs.cpp strip_report.cpp
+add_library(picscrub_core STATIC mf.cpp strip.cpp recopy.cpp rebuilt_ranges.cpp file_rights.cpp xattrs.cpp strip_report.cpp
             picscrub_status_text.cpp)
 target_include_directories(picscrub_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(picscrub_core PUBLIC

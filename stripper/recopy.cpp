@@ -17,6 +17,7 @@
 #include "common/status.h"
 #include "stripper/breaks_held.h"
 #include "stripper/mf.h"
+#include "stripper/rebuilt_ranges.h"
 #include "stripper/strip_report.h"
 #include "stripper/xattrs.h"
 
@@ -39,6 +40,10 @@ volatile std::sig_atomic_t pending_active = 0;
 // buffer and the unbuffered stream; see decisions: picscrub-recopy-buffer.
 constexpr std::size_t copy_room_size = 256 * 1024;
 std::uint8_t copy_room[copy_room_size];
+
+// Cleared for the rest of the run once the kernel could not copy between two
+// files: the bytes then go through the copy room.
+bool kernel_copy = true;
 
 // The directory part of path, with its trailing '/', or "" for a bare name.
 std::string directory_of(const char* path) {
@@ -158,12 +163,13 @@ std::string replaced_file(const char* path, bool through_link) {
 class RECOPY {
   public:
     RECOPY(const char* path, std::uint32_t size, const FILE_META& meta,
-           const STRIP_SETTINGS& settings)
+           const STRIP_SETTINGS& settings, const RECOPY_SOURCE* source)
         : path_(path),
           target_(replaced_file(path, meta.through_link)),
           size_(size),
           meta_(meta),
-          settings_(settings) {}
+          settings_(settings),
+          source_(source) {}
     ~RECOPY() {
         if (output_ != nullptr) close_output();
     }
@@ -182,6 +188,9 @@ class RECOPY {
     // The file being written: the temporary file, or the old file in place.
     const std::string& output_name() const { return settings_.overwrite ? target_ : temp_; }
     int fail_copy(STATUS status);
+    int fail_source();
+    int copy_memory_file();
+    int copy_source();
     STATUS close_output();
     int finish_output();
 
@@ -190,6 +199,7 @@ class RECOPY {
     std::uint32_t size_;
     const FILE_META& meta_;
     const STRIP_SETTINGS& settings_;
+    const RECOPY_SOURCE* source_;
     FB_HANDLE* output_ = nullptr;
     int output_fd_ = -1;  // output_'s descriptor, for the metadata
     std::string temp_;
@@ -363,11 +373,50 @@ int RECOPY::fail_write(int error) {
     return STRIP_ERROR;
 }
 
+// Reading the input's ranges failed, or the input changed (the cause is
+// printed): as fail_copy.
+int RECOPY::fail_source() {
+    close_output();
+    close_memory_file();
+    drop_temp();
+    return STRIP_ERROR;
+}
+
 int RECOPY::run() {
     int result = open_output();
     if (result != STRIP_OK) return result;
 
     std::fputs("Recopying... ", settings_.out);
+    result = source_ != nullptr ? copy_source() : copy_memory_file();
+    if (result != STRIP_OK) return result;
+    std::fputs("done.\n", settings_.out);
+    return finish_output();
+}
+
+// The pieces go straight to the output's descriptor, past its file buffer,
+// which stays empty; the input must not have changed since it was opened.
+int RECOPY::copy_source() {
+    const RANGE_COPY_RESULT copy = copy_rebuilt_ranges(
+        source_->input_fd, output_fd_, *source_->ranges, copy_room, copy_room_size, &kernel_copy);
+    switch (copy.end) {
+        case RANGE_COPY_END::DONE:
+            break;
+        case RANGE_COPY_END::WRITE_FAILED:
+            return fail_write(copy.error);
+        case RANGE_COPY_END::READ_FAILED:
+            strip_system_error(settings_.err, "Cannot read file", path_, copy.error);
+            return fail_source();
+        case RANGE_COPY_END::INPUT_CUT:
+            rebuilt_input_cut(source_->input_fd, meta_.info, path_, settings_.err);
+            return fail_source();
+    }
+    if (!rebuilt_input_unchanged(source_->input_fd, meta_.info, path_, settings_.err)) {
+        return fail_source();
+    }
+    return STRIP_OK;
+}
+
+int RECOPY::copy_memory_file() {
     std::uint32_t left = size_;
     while (left > 0) {
         const std::uint32_t chunk = std::min<std::uint32_t>(left, copy_room_size);
@@ -384,8 +433,7 @@ int RECOPY::run() {
         if (status != 0) return fail_write(fb_last_errno != 0 ? fb_last_errno : errno);
         left -= chunk;
     }
-    std::fputs("done.\n", settings_.out);
-    return finish_output();
+    return STRIP_OK;
 }
 
 // Once every byte is in, the output still open takes its metadata, is closed,
@@ -441,8 +489,8 @@ int RECOPY::finish_output() {
 }  // namespace
 
 int recopy_output(const char* path, std::uint32_t new_size, const FILE_META& meta,
-                  const STRIP_SETTINGS& settings) {
-    RECOPY recopy(path, new_size, meta, settings);
+                  const STRIP_SETTINGS& settings, const RECOPY_SOURCE* source) {
+    RECOPY recopy(path, new_size, meta, settings, source);
     return recopy.run();
 }
 

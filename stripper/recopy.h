@@ -19,7 +19,17 @@ struct FILE_META {
     bool through_link = false;  // the path named a symbolic link when it was opened
 };
 
-// Writes the new_size bytes of the rewound memory file to path and closes the
-// memory file; returns the file's exit status. Prints every message itself.
+class REBUILT_RANGES;
+
+// A rebuilt file kept as ranges of the unchanged input (safe recopy only): the
+// input's descriptor, and the pieces. See decisions: picscrub-input-ranges.
+struct RECOPY_SOURCE {
+    int input_fd;
+    const REBUILT_RANGES* ranges;
+};
+
+// Writes the new_size bytes of the rewound memory file, or of source when it
+// is given, to path and closes the memory file; returns the file's exit
+// status. Prints every message itself.
 int recopy_output(const char* path, std::uint32_t new_size, const FILE_META& meta,
-                  const STRIP_SETTINGS& settings);
+                  const STRIP_SETTINGS& settings, const RECOPY_SOURCE* source = nullptr);

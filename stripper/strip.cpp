@@ -21,6 +21,7 @@
 #include "platform/vm.h"
 #include "stripper/file_rights.h"
 #include "stripper/mf.h"
+#include "stripper/rebuilt_ranges.h"
 #include "stripper/recopy.h"
 #include "stripper/strip_report.h"
 #include "stripper/xattrs.h"
@@ -35,6 +36,10 @@ constexpr std::size_t sub_block_room = 256;
 // The stage is the transfer area of the data segment, where the memory file
 // moves it to EMS or XMS from; see decisions: picscrub-near-data.
 static_assert(stage_limit <= VM_TRANSFER_BYTES);
+// From this size on, a safe recopy whose memory file lies wholly in memory
+// copies the rebuilt file from the input's ranges; a smaller file is not worth
+// the extra calls. See decisions: picscrub-input-ranges.
+constexpr std::uint32_t input_ranges_least = 1024 * 1024;
 
 // The exit status of a failed GIF reader call.
 int reader_exit(STATUS status) {
@@ -53,6 +58,7 @@ class REBUILD {
         handle_.reset();
         stream_.reset();
         if (memory_open_) mf_close();
+        if (source_fd_ >= 0) close(source_fd_);
     }
     REBUILD(const REBUILD&) = delete;
     REBUILD& operator=(const REBUILD&) = delete;
@@ -76,6 +82,11 @@ class REBUILD {
     // Rebuilt bytes are gathered and handed to the memory file in large pieces;
     // see decisions: picscrub-staged-writes.
     bool write(const void* bytes, std::size_t count) {
+        if (by_ranges_) {
+            ranges_.add_made(bytes, count);
+            written_ += static_cast<std::uint32_t>(count);
+            return !ranges_.over_limit() || to_memory_file();
+        }
         const auto* from = static_cast<const std::uint8_t*>(bytes);
         while (count > 0) {
             if (staged_ == stage_limit && !flush()) return false;
@@ -88,6 +99,8 @@ class REBUILD {
         return true;
     }
     bool write_byte(std::uint8_t byte) { return write(&byte, 1); }
+    bool to_memory_file();
+    bool input_unchanged();
 
     // Every pending byte reaches the memory file before anything is printed, so
     // a failed write is reported exactly where an immediate one would be.
@@ -145,7 +158,51 @@ class REBUILD {
     STRIP_RESULT result_;
     std::uint8_t* const stage_ = vm_transfer_bytes();
     std::size_t staged_ = 0;
+    // The rebuilt file is kept as ranges of the input (see decisions:
+    // picscrub-input-ranges) rather than in the memory file.
+    bool by_ranges_ = false;
+    REBUILT_RANGES ranges_;
+    int input_fd_ = -1;   // the input's descriptor, owned by the stream
+    int source_fd_ = -1;  // a descriptor of the input kept for the recopy
 };
+
+// Writes the ranges gathered so far to the memory file, reading the input's
+// bytes again, and goes on without ranges: the rebuilt file is too scattered.
+bool REBUILD::to_memory_file() {
+    by_ranges_ = false;
+    for (const REBUILT_PIECE& piece : ranges_.pieces()) {
+        for (std::uint32_t done = 0; done < piece.length;) {
+            const auto count = static_cast<std::uint16_t>(
+                std::min<std::uint32_t>(piece.length - done, stage_limit));
+            const void* from = ranges_.made_bytes() + piece.from + done;
+            if (!piece.made) {
+                const ssize_t got = pread(input_fd_, stage_, count, piece.from + done);
+                if (got < 0) {
+                    strip_system_error(err_, "Cannot read file", path_, errno);
+                    return false;
+                }
+                if (got != count) {
+                    rebuilt_input_cut(input_fd_, meta_.info, path_, err_);
+                    return false;
+                }
+                from = stage_;
+            }
+            STATUS status = mf_write(from, count);
+            if (status != 0) {
+                report(status);
+                return false;
+            }
+            done += count;
+        }
+    }
+    ranges_.clear();
+    return input_unchanged();
+}
+
+// The bytes read again must be those the block walk checked.
+bool REBUILD::input_unchanged() {
+    return rebuilt_input_unchanged(input_fd_, meta_.info, path_, err_);
+}
 
 bool REBUILD::say(const char* format, ...) {
     if (!flush()) return false;
@@ -233,6 +290,8 @@ int REBUILD::open_input() {
         return STRIP_ERROR;
     }
     memory_open_ = true;
+    input_fd_ = fileno(stream_.get());
+    by_ranges_ = !settings_.overwrite && size_ >= input_ranges_least && mf_shares().disk == 0;
     return STRIP_OK;
 }
 
@@ -341,6 +400,9 @@ int REBUILD::copy_sub_blocks() {
     // see decisions: picscrub-block-count.
     std::uint32_t bytes = 0;
     std::uint32_t blocks = 0;
+    // Kept as ranges, the chain is the input's bytes where it was read: one
+    // range, taken once the chain is whole, and the stage is only scratch.
+    const std::int32_t chain_start = by_ranges_ ? fb_tell(handle_.get()) : 0;
     for (;;) {
         // Each sub-block is read straight into the stage, behind its length
         // byte; it counts as written only once it is whole.
@@ -350,10 +412,17 @@ int REBUILD::copy_sub_blocks() {
         STATUS status = gif_read_sub_block_to(handle_.get(), room + 1, &size);
         if (status != 0) return fail(status, reader_exit(status));
         room[0] = static_cast<std::uint8_t>(size);
-        staged_ += 1 + static_cast<std::size_t>(size);
+        if (!by_ranges_) staged_ += 1 + static_cast<std::size_t>(size);
         if (size == 0) break;
         bytes += static_cast<std::uint32_t>(size);
         ++blocks;
+    }
+    if (by_ranges_) {
+        // Each data sub-block and its length byte, and the terminator.
+        const std::uint32_t length = bytes + blocks + 1;
+        ranges_.add_input(static_cast<std::uint32_t>(chain_start), length);
+        written_ += length;
+        if (ranges_.over_limit() && !to_memory_file()) return STRIP_ERROR;
     }
     if (!say("%6luBY  %4luBL\n", static_cast<unsigned long>(bytes),
              static_cast<unsigned long>(blocks))) {
@@ -509,6 +578,12 @@ int REBUILD::run() {
     result_.trailing_junk =
         size_ - written_ - result_.leading_junk - result_.garbage_between_blocks;
 
+    // The recopy reads the input's ranges through a descriptor of its own; when
+    // none can be had, the rebuilt file goes to the memory file.
+    if (by_ranges_) {
+        source_fd_ = fcntl(input_fd_, F_DUPFD_CLOEXEC, 0);
+        if (source_fd_ < 0 && !to_memory_file()) return STRIP_ERROR;
+    }
     // The one close of the input whose failure is reported.
     FB_HANDLE* input = handle_.release();
     STATUS status = fb_close(input);
@@ -536,7 +611,8 @@ int REBUILD::run() {
     std::fprintf(out_, "   New size: %6lu   Bytes removed: %6lu\n",
                  static_cast<unsigned long>(written_),
                  static_cast<unsigned long>(size_ - written_));
-    result = recopy_output(path_, written_, meta_, settings_);
+    RECOPY_SOURCE source{source_fd_, &ranges_};
+    result = recopy_output(path_, written_, meta_, settings_, by_ranges_ ? &source : nullptr);
     result_.changed = result == STRIP_OK;
     return result;
 }

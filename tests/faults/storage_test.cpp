@@ -298,11 +298,12 @@ struct CHANGE_RUN {
     std::string now;  // the bytes at the path afterwards
 };
 
-// picscrub with the file cut to new_size (or removed, -1) just after its size
-// was taken, at the first read.
-CHANGE_RUN run_with_change(const std::vector<std::string>& options, long new_size) {
+// picscrub with the file (picture's, or original) cut to new_size (or removed,
+// -1) just after its size was taken, at the first read.
+CHANGE_RUN run_with_change(const std::vector<std::string>& options, long new_size,
+                           const std::string& original = picture().original) {
     TEMP_DIR dir;
-    dir.write(picture_name, picture().original);
+    dir.write(picture_name, original);
     SPAWN_OPTIONS spawn;
     spawn.cwd = dir.path();
     spawn.env = {{"LD_PRELOAD", BREAK_SHIM_PATH},
@@ -352,6 +353,26 @@ TEST(VanishingFiles, FileRemovedAfterItWasOpened) {
               std::string::npos)
         << c.run.out;
     EXPECT_TRUE(c.names.empty());
+}
+
+// A large file is copied from its own ranges after its walk (see decisions:
+// picscrub-input-ranges), so a change of its bytes since it was opened refuses
+// it, while its removal (its bytes are kept while it is open) does not.
+TEST(VanishingFiles, LargeFileChangedSinceItWasOpened) {
+    const std::string original = junk_laden_gif(1200, 500000);
+    ASSERT_GT(original.size(), 1024u * 1024u);
+    CHANGE_RUN c = run_with_change({}, static_cast<long>(original.size() + 1000), original);
+    EXPECT_EQ(c.run.status, 3) << c.run.out;
+    EXPECT_NE(c.run.out.find("ERROR: Cannot replace file pic.gif: it was changed during the run\n"),
+              std::string::npos)
+        << c.run.out;
+    EXPECT_EQ(c.names, std::vector<std::string>{picture_name});
+    EXPECT_TRUE(c.now == original + std::string(1000, '\0'));
+
+    c = run_with_change({}, -1, original);
+    EXPECT_EQ(c.run.status, 0) << c.run.out;
+    EXPECT_EQ(c.names, std::vector<std::string>{picture_name});
+    EXPECT_EQ(c.now.size(), original.size() - 1000000);
 }
 
 // A second process deletes, replaces and truncates one of the pictures while
