@@ -12,6 +12,7 @@
 #include "checker/colors.h"
 #include "checker/gld.h"
 #include "checker/json_report.h"
+#include "checker/picprobe_status_text.h"
 #include "checker/report.h"
 #include "common/banner.h"
 #include "common/cli.h"
@@ -241,6 +242,7 @@ int process_file(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    status_link(picprobe_status_modules());
     cli_guard_standard_streams();
     CHECK_SETTINGS& s = check_settings;
     page_setup();

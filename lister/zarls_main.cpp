@@ -33,6 +33,7 @@
 #include "lister/tiff.h"
 #include "lister/webp.h"
 #include "lister/xbm.h"
+#include "lister/zarls_status_text.h"
 #include "platform/console.h"
 
 const MODULE_BANNER zarls_banner = ZARVEL_BANNER("ZARLS Zarvel list program 1.1");
@@ -131,6 +132,7 @@ void list_regular_file(const char* name) {
 }
 
 int main(int argc, char** argv) {
+    status_link(zarls_status_modules());
     cli_guard_standard_streams();
     if (json_option_take(&argc, argv)) list_flags |= LIST_JSON;
     CLI_TARGETS targets;

@@ -17,6 +17,7 @@
 
 #include "common/depend.h"
 #include "common/fb.h"
+#include "common/status_texts.h"
 #include "platform/vm.h"
 #include "stripper/breaks_held.h"
 #include "stripper/ems.h"
@@ -29,7 +30,7 @@ volatile std::sig_atomic_t mf_keep_disk = 0;
 namespace {
 
 constexpr MESSAGE_ENTRY mf_table[] = {
-    {MF_EOF, "End of file."},
+    {MF_EOF, STATUS_TEXT_EOF},
     {MF_ALREADY_OPEN, "Attempting to open memory file while already open."},
     {MF_BUG, "This shouldn't happen."},
     {MF_EMS_ERROR, "Critical error %Xh in EMS management routines."},
@@ -42,6 +43,7 @@ constexpr MESSAGE_ENTRY mf_table[] = {
     {MF_UMB_ERROR, "Critical error in UMB management routines."},
     {MF_SYSTEM_ERROR, "The system refused the scratch file."},
 };
+static_assert(status_table_valid(MODULE_MF, mf_table));
 
 // The largest piece the disk tier hands to FB at once.
 constexpr std::uint32_t disk_piece = 32767;

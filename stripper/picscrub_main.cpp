@@ -26,6 +26,7 @@
 #include "stripper/ems.h"
 #include "stripper/json_result.h"
 #include "stripper/mf.h"
+#include "stripper/picscrub_status_text.h"
 #include "stripper/strip.h"
 #include "stripper/strip_report.h"
 #include "stripper/xms.h"
@@ -282,6 +283,7 @@ int process_file(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    status_link(picscrub_status_modules());
     cli_guard_standard_streams();
     std::string machine_error;
     // See decisions: picscrub-memory-variable.

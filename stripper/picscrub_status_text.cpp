@@ -1,6 +1,7 @@
+#include "stripper/picscrub_status_text.h"
+
 #include "common/fb.h"
 #include "common/gif.h"
-#include "common/status.h"
 #include "stripper/mf.h"
 
 namespace {
@@ -11,6 +12,6 @@ constexpr LINKED_MODULE picscrub_modules[] = {
 };
 }  // namespace
 
-const char* status_text(STATUS code) {
-    return status_format(code, picscrub_modules);
+std::span<const LINKED_MODULE> picscrub_status_modules() {
+    return picscrub_modules;
 }
