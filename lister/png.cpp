@@ -14,7 +14,7 @@ namespace {
 
 constexpr MESSAGE_ENTRY png_messages[] = {
     {PNG_NOT_PNG, "File is not a PNG format file."}, {PNG_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
-    {PNG_EARLY_EOF, STATUS_TEXT_EARLY_EOF},       {PNG_BAD_HEADER, "Bad image header chunk."},
+    {PNG_EARLY_EOF, STATUS_TEXT_EARLY_EOF},          {PNG_BAD_HEADER, "Bad image header chunk."},
     {PNG_BAD_CHUNK, "Chunk length out of range."},
 };
 static_assert(status_table_valid(MODULE_PNG, png_messages));

@@ -61,7 +61,8 @@ TEST(StatusTable, RefusesForeignDuplicateUnorderedAndEmptyRows) {
         {"descending codes", {{0x0002000E, "a"}, {0x00020006, "b"}}, false},
         {"a row without a text", {{0x00020006, nullptr}}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(status_table_valid(MODULE_GIF, c.rows), c.valid) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(status_table_valid(MODULE_GIF, c.rows), c.valid) << c.what;
 }
 
 TEST(StatusLookup, SameLowBitsOfAnotherModuleFindNothing) {
