@@ -242,7 +242,7 @@ int process_file(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    status_link(picprobe_status_modules());
+    status_link(picprobe_status_modules);
     cli_guard_standard_streams();
     CHECK_SETTINGS& s = check_settings;
     page_setup();

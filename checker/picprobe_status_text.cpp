@@ -6,13 +6,8 @@
 
 namespace {
 // picprobe links FB, GIF and GLD: only their codes have texts.
-constexpr LINKED_MODULE picprobe_modules[] = {
-    {MODULE_FB, fb_message},
-    {MODULE_GIF, gif_message},
-    {MODULE_GLD, gld_message},
-};
+constexpr LINKED_MODULE linked[] = {
+    {MODULE_FB, fb_message}, {MODULE_GIF, gif_message}, {MODULE_GLD, gld_message}};
 }  // namespace
 
-std::span<const LINKED_MODULE> picprobe_status_modules() {
-    return picprobe_modules;
-}
+constinit const std::span<const LINKED_MODULE> picprobe_status_modules = linked;

@@ -132,7 +132,7 @@ void list_regular_file(const char* name) {
 }
 
 int main(int argc, char** argv) {
-    status_link(zarls_status_modules());
+    status_link(zarls_status_modules);
     cli_guard_standard_streams();
     if (json_option_take(&argc, argv)) list_flags |= LIST_JSON;
     CLI_TARGETS targets;

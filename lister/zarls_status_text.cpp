@@ -41,6 +41,4 @@ constexpr LINKED_MODULE zarls_modules[] = {
 
 }  // namespace
 
-std::span<const LINKED_MODULE> zarls_status_modules() {
-    return zarls_modules;
-}
+constinit const std::span<const LINKED_MODULE> zarls_status_modules = zarls_modules;

@@ -1,9 +1,9 @@
-// The modules linked into zarls: the table its status lines are made from,
-// which main passes to status_link at start.
+// The modules linked into zarls, whose texts its status lines show: main passes
+// the table to status_link at start.
 #pragma once
 
 #include <span>
 
 #include "common/status.h"
 
-std::span<const LINKED_MODULE> zarls_status_modules();
+extern const std::span<const LINKED_MODULE> zarls_status_modules;

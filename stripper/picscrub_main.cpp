@@ -283,7 +283,7 @@ int process_file(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    status_link(picscrub_status_modules());
+    status_link(picscrub_status_modules);
     cli_guard_standard_streams();
     std::string machine_error;
     // See decisions: picscrub-memory-variable.

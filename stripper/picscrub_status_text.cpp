@@ -5,13 +5,9 @@
 #include "stripper/mf.h"
 
 namespace {
-constexpr LINKED_MODULE picscrub_modules[] = {
-    {MODULE_FB, fb_message},
-    {MODULE_GIF, gif_message},
-    {MODULE_MF, mf_message},
-};
+// picscrub links FB, GIF and MF: only their codes have texts.
+constexpr LINKED_MODULE linked[] = {
+    {MODULE_FB, fb_message}, {MODULE_GIF, gif_message}, {MODULE_MF, mf_message}};
 }  // namespace
 
-std::span<const LINKED_MODULE> picscrub_status_modules() {
-    return picscrub_modules;
-}
+constinit const std::span<const LINKED_MODULE> picscrub_status_modules = linked;

@@ -36,7 +36,7 @@ constexpr const char SEARCH[] =
 void start_once() {
     static const bool started = [] {
         fuzz_silence_stdout();
-        status_link(zarls_status_modules());
+        status_link(zarls_status_modules);
         if (fb_init(2, 512) != 0) fuzz_fail("fb_init failed");
         if (!comsrch_check(SEARCH)) fuzz_fail("the fixed search does not parse");
         std::string config;

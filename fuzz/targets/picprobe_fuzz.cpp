@@ -23,7 +23,7 @@ constexpr std::int16_t BUFFER_SIZE = 20208;
 
 void start_once() {
     static const bool started = [] {
-        status_link(picprobe_status_modules());
+        status_link(picprobe_status_modules);
         if (fb_init(5, BUFFER_SIZE) != 0) fuzz_fail("fb_init failed");
         return true;
     }();

@@ -45,7 +45,7 @@ void start_once() {
         VM_XMS_CONFIG xms;
         config.xms = xms;
         vm_setup(config);
-        status_link(picscrub_status_modules());
+        status_link(picscrub_status_modules);
         if (ems_init() != 0) fuzz_fail("ems_init failed");
         if (xms_init() != 0) fuzz_fail("xms_init failed");
         if (fb_init(5, 20480) != 0) fuzz_fail("fb_init failed");

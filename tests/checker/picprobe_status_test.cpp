@@ -22,7 +22,7 @@ TEST(PicprobeStatusText, LinkedModulesOnly) {
         {"bit 26 hides the text", 0x0402000E, "ERROR: 0402000E"},
         {"plain success", 0, "SUCCESS: 00000000"},
     };
-    status_link(picprobe_status_modules());
+    status_link(picprobe_status_modules);
     for (const auto& c : cases) EXPECT_STREQ(status_text(c.code), c.line) << c.what;
 }
 
