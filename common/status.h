@@ -79,7 +79,7 @@ const char* status_format(STATUS code, std::span<const LINKED_MODULE> linked);
 
 // The modules whose texts status_text knows: each program passes its own table
 // once at start, before the first status is printed. The table must live as
-// long as the program.
+// long as the program. See decisions: status texts of the linked modules.
 void status_link(std::span<const LINKED_MODULE> linked);
 
 // status_format over the modules given to status_link; with none given, every
