@@ -28,10 +28,9 @@ GLD_STATS current_stats() {
     return stats;
 }
 
-// One statistics line: first (with codes and pixels), then the lines and the
-// share of the image the pixels fill. Figures are worked out in 64 bits, and
-// one whose divisor is 0 shows as "--" (see decisions: image figures).
-// lead is "" or "\n".
+// One statistics line: lead ("" or "\n"), the codes and pixels, then the lines
+// and the share of the image the pixels fill. Figures are worked out in 64 bits,
+// and one whose divisor is 0 shows as "--" (see decisions: image figures).
 void print_statistics(const char* lead, std::uint16_t width, std::uint16_t height) {
     std::FILE* out = check_settings.out_stream;
     const GLD_STATS stats = current_stats();
