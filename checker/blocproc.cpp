@@ -11,6 +11,15 @@ void blocproc_report_status(STATUS status) {
     page_printf(check_settings.err_stream, "%s\n", status_text(status));
 }
 
+void blocproc_print_table_size(int bits, int colors) {
+    if (check_settings.verbose) {
+        page_printf(check_settings.out_stream, "   %d bits per index for a table size of %d\n",
+                    bits, colors);
+    } else {
+        page_printf(check_settings.out_stream, "   %d bits (%d colors)", bits, colors);
+    }
+}
+
 bool blocproc_count_colors(const std::uint8_t* table, int entries, const bool* only,
                            const char* lead, std::uint32_t* unique, std::uint32_t* total) {
     std::FILE* err = check_settings.err_stream;

@@ -11,6 +11,10 @@
 
 namespace {
 
+// The frame around a shown text.
+constexpr const char* start_text = "   START TEXT (%u characters):\n";
+constexpr const char* end_text = "   END TEXT.\n";
+
 // Opening shared by the extension checks: the succession rule, then the reader.
 // Returns CHECK_OK, or the result that stops the file.
 int refuse_order(BLOCK_KIND kind) {
@@ -149,8 +153,7 @@ int check_plaintext(FB_HANDLE* handle, int number) {
         // An index equal to the table size names no colour either
         // (see decisions: transparency index range).
         if (transparency >= state.global_colors &&
-            report_finding(FINDING_VIOLATION, "\nVIOLATION: bad transparency index (%d)\n",
-                           transparency)) {
+            report_finding(FINDING_VIOLATION, BLOCPROC_BAD_TRANSPARENCY, transparency)) {
             return CHECK_FAILED;
         }
         if (transparency != foreground && transparency != background &&
@@ -162,9 +165,9 @@ int check_plaintext(FB_HANDLE* handle, int number) {
     }
 
     const std::uint32_t unprintable = count_unprintable(text.text.data(), text.text.size());
-    page_printf(out, "   START TEXT (%u characters):\n", static_cast<unsigned>(text.text.size()));
+    page_printf(out, start_text, static_cast<unsigned>(text.text.size()));
     print_plain_text(text.text, columns);
-    page_printf(out, "   END TEXT.\n");
+    page_printf(out, "%s", end_text);
     if (unprintable != 0) {
         report_finding(FINDING_NITPICK, "\nNITPICK: %d unprintable characters in text\n",
                        static_cast<int>(unprintable));
@@ -231,7 +234,7 @@ int check_comment(FB_HANDLE* handle, int number) {
         return read_failed(status);
     record_comment(text);
 
-    page_printf(out, "   START TEXT (%u characters):\n", static_cast<unsigned>(text.size()));
+    page_printf(out, start_text, static_cast<unsigned>(text.size()));
     const std::uint32_t unprintable = count_unprintable(text.data(), text.size());
     if (check_settings.hex_dump) {
         dump_hex(text.data(), text.size());
@@ -250,7 +253,7 @@ int check_comment(FB_HANDLE* handle, int number) {
         }
         if (last != '\r' && last != '\n') page_putc('\n', out);
     }
-    page_printf(out, "   END TEXT.\n");
+    page_printf(out, "%s", end_text);
     page_printf(out, "   %u unprintable characters.\n", static_cast<unsigned>(unprintable));
     return CHECK_OK;
 }

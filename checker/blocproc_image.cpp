@@ -28,14 +28,14 @@ GLD_STATS current_stats() {
     return stats;
 }
 
-// One statistics line: first (with codes and pixels), then the lines and the
-// share of the image the pixels fill. Figures are worked out in 64 bits, and
-// one whose divisor is 0 shows as "--" (see decisions: image figures).
-void print_statistics(const char* first, std::uint16_t width, std::uint16_t height) {
+// One statistics line: lead ("" or "\n"), the codes and pixels, then the lines
+// and the share of the image the pixels fill. Figures are worked out in 64 bits,
+// and one whose divisor is 0 shows as "--" (see decisions: image figures).
+void print_statistics(const char* lead, std::uint16_t width, std::uint16_t height) {
     std::FILE* out = check_settings.out_stream;
     const GLD_STATS stats = current_stats();
-    page_printf(out, first, static_cast<long>(stats.codes),
-                static_cast<unsigned long>(stats.pixels));
+    page_printf(out, "%s   %ld good codes found yielding %lu pixels ", lead,
+                static_cast<long>(stats.codes), static_cast<unsigned long>(stats.pixels));
     if (width == 0) {
         page_printf(out, " (--");
     } else {
@@ -122,12 +122,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
     if (has_local) {
         local_colors = 1 << image->local_bits;
         page_printf(out, "   LOCAL COLOR TABLE FOR IMAGE %d:\n", number);
-        if (s.verbose) {
-            page_printf(out, "   %d bits per index for a table size of %d\n",
-                        int{image->local_bits}, local_colors);
-        } else {
-            page_printf(out, "   %d bits (%d colors)", int{image->local_bits}, local_colors);
-        }
+        blocproc_print_table_size(int{image->local_bits}, local_colors);
         if (image->local_sorted) {
             if (is89a) {
                 page_printf(out, "%s",
@@ -154,7 +149,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
                                    &total)) {
             return CHECK_ERROR;
         }
-        page_printf(out, "   %ld unique colors.\n", static_cast<long>(unique));
+        page_printf(out, BLOCPROC_UNIQUE_COLORS, static_cast<long>(unique));
         if (s.color_dump) dump_colors(local_table.data(), static_cast<std::size_t>(local_colors));
     } else if ((image->packed & 7) != 0) {
         report_finding(FINDING_NITPICK, "\nNITPICK: local color table size is nonzero.\n");
@@ -169,8 +164,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
     const int transparency = state.transparency_index;
     state.transparency_index = -1;
     if (transparency != -1 && transparency >= table_colors &&
-        report_finding(FINDING_VIOLATION, "\nVIOLATION: bad transparency index (%d)\n",
-                       transparency)) {
+        report_finding(FINDING_VIOLATION, BLOCPROC_BAD_TRANSPARENCY, transparency)) {
         return CHECK_FAILED;
     }
 
@@ -212,8 +206,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
         if (status != 0) {
             spinner.erase();
             blocproc_report_status(status);
-            print_statistics("\n   %ld good codes found yielding %lu pixels ", image->width,
-                             image->height);
+            print_statistics("\n", image->width, image->height);
             return status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
         }
         if (sub_block.empty()) {
@@ -239,8 +232,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
                                                 static_cast<std::int32_t>(sub_block.size())));
                 page_printf(err, "\n%s\n", anomaly);
                 check_record_finding(FINDING_ANOMALY, anomaly);
-                print_statistics("   %ld good codes found yielding %lu pixels ", image->width,
-                                 image->height);
+                print_statistics("", image->width, image->height);
                 return CHECK_ERROR;
             }
         }
@@ -251,11 +243,10 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
 
     if (decoding) {
         if (s.decompress) {
-            page_printf(err, "\nANOMALY: end of data reached before end of codes\n");
-            check_record_finding(FINDING_ANOMALY,
-                                 "ANOMALY: end of data reached before end of codes");
-            print_statistics("   %ld good codes found yielding %lu pixels ", image->width,
-                             image->height);
+            const char* const anomaly = "ANOMALY: end of data reached before end of codes";
+            page_printf(err, "\n%s\n", anomaly);
+            check_record_finding(FINDING_ANOMALY, anomaly);
+            print_statistics("", image->width, image->height);
         }
         end_block = std::int64_t{blocks} - 1;
     }

@@ -83,11 +83,7 @@ int check_screen(FB_HANDLE* handle, const char* name, const GIF_SCREEN* screen,
     const int colors = 1 << bits;
     state.global_colors = colors;
     state.global_bits = bits;
-    if (s.verbose) {
-        page_printf(out, "   %d bits per index for a table size of %d\n", bits, colors);
-    } else {
-        page_printf(out, "   %d bits (%d colors)", bits, colors);
-    }
+    blocproc_print_table_size(bits, colors);
     if (screen->global_sorted) {
         if (is89a) {
             page_printf(out, "%s",
@@ -132,7 +128,7 @@ int check_screen(FB_HANDLE* handle, const char* name, const GIF_SCREEN* screen,
     if (!blocproc_count_colors(state.global_table.data(), colors, nullptr, "", &unique, &total)) {
         return CHECK_ERROR;
     }
-    page_printf(out, "   %ld unique colors.\n", static_cast<long>(unique));
+    page_printf(out, BLOCPROC_UNIQUE_COLORS, static_cast<long>(unique));
     if (check_record.active) check_record.global_table.number("unique_colors", unique);
     if (s.color_dump) dump_colors(state.global_table.data(), static_cast<std::size_t>(colors));
     return CHECK_OK;

@@ -9,6 +9,7 @@
 #include "common/fb.h"
 #include "common/fb_owner.h"
 #include "common/gif.h"
+#include "common/status_texts.h"
 #include "platform/open_regular.h"
 
 namespace {
@@ -183,7 +184,7 @@ int check_file(const char* name) {
             check_record_block("terminator", 1);
             if (check_block_order(BLOCK_TERMINATOR) != 0) return CHECK_FAILED;
         } else {
-            page_printf(err, "FATAL ERROR: Internal error.\n");
+            page_printf(err, "%s", STATUS_LINE_INTERNAL_ERROR);
         }
     }
 

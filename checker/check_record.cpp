@@ -1,5 +1,7 @@
 #include "checker/check_record.h"
 
+#include "checker/report.h"
+
 CHECK_RECORD check_record;
 
 namespace {
@@ -8,7 +10,7 @@ JSON_FIELDS discarded;
 
 const char* grade_name(int category) {
     static const char* const names[] = {"NITPICK", "FASCINATING", "VIOLATION", "ANOMALY"};
-    return category >= 0 && category < 4 ? names[category] : "ANOMALY";
+    return names[category >= 0 && category < 4 ? category : FINDING_ANOMALY];
 }
 
 }  // namespace

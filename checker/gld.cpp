@@ -20,6 +20,7 @@ constexpr MESSAGE_ENTRY gld_messages[] = {
     {GLD_BUG, "Internal error. Should never happen."},
     {GLD_STRING_TOO_LONG, "The string expansion of a code is > 32767 bytes."},
 };
+static_assert(status_table_valid(MODULE_GLD, gld_messages));
 
 constexpr std::int16_t LENGTH_CLEAR = -1;
 constexpr std::int16_t LENGTH_END = -2;

@@ -10,13 +10,13 @@
 #include "common/banner.h"
 #include "common/status.h"
 
-inline constexpr STATUS GLD_END = 0x00040004;
-inline constexpr STATUS GLD_NOMEM = 0x00040006;
-inline constexpr STATUS GLD_BAD_CODE = 0x00040007;
-inline constexpr STATUS GLD_CLEARED = 0x00040008;
-inline constexpr STATUS GLD_TOO_BIG = 0x0004000A;
-inline constexpr STATUS GLD_BUG = 0x0004000B;
-inline constexpr STATUS GLD_STRING_TOO_LONG = 0x0004000F;
+inline constexpr STATUS GLD_END = status_make(MODULE_GLD, 1, SEV_SUCCESS);
+inline constexpr STATUS GLD_NOMEM = status_make(MODULE_GLD, 1, SEV_ERROR);
+inline constexpr STATUS GLD_BAD_CODE = status_make(MODULE_GLD, 1, SEV_FATAL);
+inline constexpr STATUS GLD_CLEARED = status_make(MODULE_GLD, 2, SEV_SUCCESS);
+inline constexpr STATUS GLD_TOO_BIG = status_make(MODULE_GLD, 2, SEV_ERROR);
+inline constexpr STATUS GLD_BUG = status_make(MODULE_GLD, 2, SEV_FATAL);
+inline constexpr STATUS GLD_STRING_TOO_LONG = status_make(MODULE_GLD, 3, SEV_FATAL);
 
 // One code table entry, 6 bytes: 4096 of them fill GLD_TABLE_BYTES.
 struct GLD_ENTRY {

@@ -12,6 +12,7 @@
 #include "checker/colors.h"
 #include "checker/gld.h"
 #include "checker/json_report.h"
+#include "checker/picprobe_status_text.h"
 #include "checker/report.h"
 #include "common/banner.h"
 #include "common/cli.h"
@@ -22,6 +23,7 @@
 #include "common/gif.h"
 #include "common/json_capture.h"
 #include "common/json_option.h"
+#include "common/status_texts.h"
 #include "common/stdinarg.h"
 #include "common/target_loop.h"
 
@@ -47,23 +49,23 @@ constexpr const char* USAGE_OPTIONS[] = {
     "     -en          SET EXIT WARNING LEVEL: 0 for anomalies only, 1 (default) for\n",
     "                   anomalies and violations, 2 for anomalies, violations, and\n",
     "                   fascinatings.\n",
-    "     -b           BATCH: Suppresses all console output. Should be first on the\n",
+    CLI_USAGE_BATCH,
     "                   line. Returns ERRORLEVEL 0 if OK, 1 if a non-GIF file was\n",
     "                   found, 2 if unexpected EOF in a GIF file, 3 on other error,\n",
     "                   4 if the GIF is OK but needs to be stripped, and 5 if the\n",
     "                   GIF is OK but needs to be stripped with the -m option.\n",
-    "     -r           Sends error messages to stderr instead of stdout.\n",
+    CLI_USAGE_TO_STDERR,
     "     -l           Disables checking for leading junk characters (from a Mac,\n",
     "                   for example).\n",
     "     -f           FAST: Disables decompression. Only block formatting is\n",
     "                   checked.\n",
-    "     -#           VERSION: Prints version information on internal modules,\n",
-    "                   then exits.\n",
+    CLI_USAGE_VERSION,
+    CLI_USAGE_VERSION_EXITS,
 };
 
 constexpr const char* USAGE_TAIL[] = {
     "\n",
-    "   Options are case-insensitive, and may not be combined.\n",
+    CLI_USAGE_NOT_COMBINED,
     "\n",
 };
 
@@ -159,7 +161,7 @@ void apply_option(const char* arg) {
         case 'b': {
             std::FILE* nul = std::fopen("/dev/null", "w");
             if (nul == nullptr) {
-                std::fprintf(stderr, "ERROR: Cannot open NUL:\n");
+                std::fputs(STATUS_LINE_NO_NULL_DEVICE, stderr);
                 std::exit(CHECK_ERROR);
             }
             s.out_stream = nul;
@@ -191,7 +193,7 @@ void start_json_output() {
     if (s.out_stream == stdout) {
         std::FILE* nul = std::fopen("/dev/null", "w");
         if (nul == nullptr) {
-            std::fprintf(stderr, "ERROR: Cannot open NUL:\n");
+            std::fputs(STATUS_LINE_NO_NULL_DEVICE, stderr);
             std::exit(CHECK_ERROR);
         }
         s.out_stream = nul;
@@ -241,6 +243,7 @@ int process_file(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    status_link(picprobe_status_modules);
     cli_guard_standard_streams();
     CHECK_SETTINGS& s = check_settings;
     page_setup();
@@ -258,7 +261,7 @@ int main(int argc, char** argv) {
 
     const std::int32_t buffer_size = buffer_size_from_free_memory();
     if (buffer_size == 0) {
-        page_printf(s.err_stream, "ERROR: out of memory.\n");
+        page_printf(s.err_stream, "%s", STATUS_LINE_NO_BUFFER_MEMORY);
         finish(CHECK_ERROR);
     }
     if (fb_init(FB_HANDLES, static_cast<std::int16_t>(buffer_size)) != 0) {

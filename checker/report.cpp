@@ -221,11 +221,10 @@ int check_block_order(BLOCK_KIND kind) {
                    ? 1
                    : 0;
     }
-    page_printf(check_settings.out_stream, "ANOMALY: a %s cannot follow a %s\n",
-                block_kind_name(kind), block_kind_name(previous));
-    if (check_record.active) {
-        check_record_finding(FINDING_ANOMALY, std::string("ANOMALY: a ") + block_kind_name(kind) +
-                                                  " cannot follow a " + block_kind_name(previous));
-    }
+    char text[128];
+    std::snprintf(text, sizeof text, "ANOMALY: a %s cannot follow a %s", block_kind_name(kind),
+                  block_kind_name(previous));
+    page_printf(check_settings.out_stream, "%s\n", text);
+    if (check_record.active) check_record_finding(FINDING_ANOMALY, text);
     return 1;
 }

@@ -12,6 +12,7 @@
 #include <new>
 #include <system_error>
 
+#include "common/status_texts.h"
 #include "platform/held_file.h"
 
 #ifdef FB_READ_ONLY_BUILD
@@ -41,18 +42,19 @@ struct FB_HANDLE {
 namespace {
 
 constexpr MESSAGE_ENTRY fb_messages[] = {
-    {FB_EOF, "End of file."},
+    {FB_EOF, STATUS_TEXT_EOF},
     {FB_NOMEM, "Out of memory in FB module."},
-    {FB_ACCESS_ERROR, "Error accessing file."},
+    {FB_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
     {FB_BAD_PARAM, "A bad parameter was passed to an FB module function."},
-    {FB_BUG, "Internal error, should never happen."},
+    {FB_BUG, STATUS_TEXT_BUG},
     {FB_NO_HANDLES, "No free FB handles available."},
     {FB_READ_ONLY, "Function not supported in read-only mode."},
-    {FB_NOT_FOUND, "Cannot find named file."},
+    {FB_NOT_FOUND, STATUS_TEXT_NOT_FOUND},
     {FB_NOT_INIT, "FB module not initialized."},
     {FB_REINIT, "Attempt to reinitialize FB module."},
     {FB_NO_BUFFER, "No memory for file buffer in FB module."},
 };
+static_assert(status_table_valid(MODULE_FB, fb_messages));
 
 // Offsets are 32-bit signed; nothing is read or written at or past 2 GiB.
 // See decisions: FB files of 2 GiB.

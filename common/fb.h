@@ -8,17 +8,17 @@
 #include "common/banner.h"
 #include "common/status.h"
 
-inline constexpr STATUS FB_EOF = 0x00010005;
-inline constexpr STATUS FB_NOMEM = 0x00010006;
-inline constexpr STATUS FB_ACCESS_ERROR = 0x00010007;
-inline constexpr STATUS FB_BAD_PARAM = 0x0001000A;
-inline constexpr STATUS FB_BUG = 0x0001000B;
-inline constexpr STATUS FB_NO_HANDLES = 0x0001000E;
-inline constexpr STATUS FB_READ_ONLY = 0x0001000F;
-inline constexpr STATUS FB_NOT_FOUND = 0x00010012;
-inline constexpr STATUS FB_NOT_INIT = 0x00010016;
-inline constexpr STATUS FB_REINIT = 0x0001001A;
-inline constexpr STATUS FB_NO_BUFFER = 0x0001001E;
+inline constexpr STATUS FB_EOF = status_make(MODULE_FB, 1, SEV_WARNING);
+inline constexpr STATUS FB_NOMEM = status_make(MODULE_FB, 1, SEV_ERROR);
+inline constexpr STATUS FB_ACCESS_ERROR = status_make(MODULE_FB, 1, SEV_FATAL);
+inline constexpr STATUS FB_BAD_PARAM = status_make(MODULE_FB, 2, SEV_ERROR);
+inline constexpr STATUS FB_BUG = status_make(MODULE_FB, 2, SEV_FATAL);
+inline constexpr STATUS FB_NO_HANDLES = status_make(MODULE_FB, 3, SEV_ERROR);
+inline constexpr STATUS FB_READ_ONLY = status_make(MODULE_FB, 3, SEV_FATAL);
+inline constexpr STATUS FB_NOT_FOUND = status_make(MODULE_FB, 4, SEV_ERROR);
+inline constexpr STATUS FB_NOT_INIT = status_make(MODULE_FB, 5, SEV_ERROR);
+inline constexpr STATUS FB_REINIT = status_make(MODULE_FB, 6, SEV_ERROR);
+inline constexpr STATUS FB_NO_BUFFER = status_make(MODULE_FB, 7, SEV_ERROR);
 
 struct FB_HANDLE;  // callers hold a pointer and never look inside
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "common/status_texts.h"
 #include "platform/held_file.h"
 
 #ifdef GIF_MINIMAL_BUILD
@@ -16,15 +17,16 @@ const MODULE_BANNER gif_banner = ZARVEL_BANNER("GIF Gif Processor module 1.21");
 namespace {
 
 constexpr MESSAGE_ENTRY gif_messages[] = {
-    {GIF_NOT_FOUND, "Cannot find named file."},
+    {GIF_NOT_FOUND, STATUS_TEXT_NOT_FOUND},
     {GIF_NO_FB, "This function not supported without FB module."},
-    {GIF_ACCESS_ERROR, "Error accessing file."},
-    {GIF_BUG, "Internal error, should never happen."},
+    {GIF_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {GIF_BUG, STATUS_TEXT_BUG},
     {GIF_NOT_GIF, "File is not a GIF format file."},
-    {GIF_EARLY_EOF, "Unexpected End of File"},
+    {GIF_EARLY_EOF, STATUS_TEXT_EARLY_EOF},
     {GIF_NOMEM, "Out of memory in GIF module."},
     {GIF_BAD_SECTION, "Section data does not match format."},
 };
+static_assert(status_table_valid(MODULE_GIF, gif_messages));
 
 constexpr std::size_t signature_half = 3;
 constexpr std::size_t screen_descriptor_size = 7;

@@ -12,14 +12,14 @@
 #include "common/fb.h"
 #include "common/status.h"
 
-inline constexpr STATUS GIF_NOT_FOUND = 0x00020006;
-inline constexpr STATUS GIF_NO_FB = 0x00020007;
-inline constexpr STATUS GIF_ACCESS_ERROR = 0x0002000A;
-inline constexpr STATUS GIF_BUG = 0x0002000B;
-inline constexpr STATUS GIF_NOT_GIF = 0x0002000E;
-inline constexpr STATUS GIF_EARLY_EOF = 0x00020012;
-inline constexpr STATUS GIF_NOMEM = 0x00020016;
-inline constexpr STATUS GIF_BAD_SECTION = 0x0002001A;
+inline constexpr STATUS GIF_NOT_FOUND = status_make(MODULE_GIF, 1, SEV_ERROR);
+inline constexpr STATUS GIF_NO_FB = status_make(MODULE_GIF, 1, SEV_FATAL);
+inline constexpr STATUS GIF_ACCESS_ERROR = status_make(MODULE_GIF, 2, SEV_ERROR);
+inline constexpr STATUS GIF_BUG = status_make(MODULE_GIF, 2, SEV_FATAL);
+inline constexpr STATUS GIF_NOT_GIF = status_make(MODULE_GIF, 3, SEV_ERROR);
+inline constexpr STATUS GIF_EARLY_EOF = status_make(MODULE_GIF, 4, SEV_ERROR);
+inline constexpr STATUS GIF_NOMEM = status_make(MODULE_GIF, 5, SEV_ERROR);
+inline constexpr STATUS GIF_BAD_SECTION = status_make(MODULE_GIF, 6, SEV_ERROR);
 
 inline constexpr int GIF_EXTENSION = 0x21;  // '!'
 inline constexpr int GIF_IMAGE_SEP = 0x2C;  // ','

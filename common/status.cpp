@@ -5,6 +5,7 @@
 namespace {
 constexpr const char* severity_words[] = {"SUCCESS", "WARNING", "ERROR", "FATAL ERROR"};
 char status_line[96];
+std::span<const LINKED_MODULE> linked_modules;
 }  // namespace
 
 const char* status_lookup(std::uint32_t module, std::span<const MESSAGE_ENTRY> table, STATUS code) {
@@ -35,4 +36,12 @@ const char* status_format(STATUS code, std::span<const LINKED_MODULE> linked) {
                       static_cast<unsigned long>(code));
     }
     return status_line;
+}
+
+void status_link(std::span<const LINKED_MODULE> linked) {
+    linked_modules = linked;
+}
+
+const char* status_text(STATUS code) {
+    return status_format(code, linked_modules);
 }

@@ -1,6 +1,7 @@
 // Status codes shared by every module: module x 65536 + message number x 4 + severity.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -45,6 +46,17 @@ struct MESSAGE_ENTRY {
     const char* text;
 };
 
+// Whether a module's table is fit for status_lookup: every code is the module's,
+// the codes ascend (so none is listed twice) and every row has a text. Each
+// module checks its table with a static_assert.
+constexpr bool status_table_valid(std::uint32_t module, std::span<const MESSAGE_ENTRY> table) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (status_module(table[i].code) != module || table[i].text == nullptr) return false;
+        if (i > 0 && table[i - 1].code >= table[i].code) return false;
+    }
+    return true;
+}
+
 // The body of every module's message function: the text of code in table, or
 // nullptr when code belongs to another module or is not in the table.
 const char* status_lookup(std::uint32_t module, std::span<const MESSAGE_ENTRY> table, STATUS code);
@@ -65,5 +77,11 @@ const char* status_severity_word(STATUS code);
 // overwrites.
 const char* status_format(STATUS code, std::span<const LINKED_MODULE> linked);
 
-// Each program defines this once, over exactly the modules it links.
+// The modules whose texts status_text knows: each program passes its own table
+// once at start, before the first status is printed. The table must live as
+// long as the program. See decisions: status texts of the linked modules.
+void status_link(std::span<const LINKED_MODULE> linked);
+
+// status_format over the modules given to status_link; with none given, every
+// code shows in hex.
 const char* status_text(STATUS code);

@@ -3,6 +3,7 @@
 #include <array>
 #include <new>
 
+#include "common/status_texts.h"
 #include "lister/fm.h"
 #include "lister/format_util.h"
 #include "platform/held_file.h"
@@ -13,9 +14,10 @@ namespace {
 
 constexpr MESSAGE_ENTRY bmp_table[] = {
     {BMP_NOT_BMP, "File is not a BMP format file."},
-    {BMP_ACCESS_ERROR, "Error accessing file."},
-    {BMP_EARLY_EOF, "Unexpected End of File"},
+    {BMP_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {BMP_EARLY_EOF, STATUS_TEXT_EARLY_EOF},
 };
+static_assert(status_table_valid(MODULE_BMP, bmp_table));
 
 // The longest information header is 124 bytes, after the 14-byte file header.
 constexpr std::size_t HEADER_BYTES = 138;

@@ -13,9 +13,9 @@
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 
-inline constexpr STATUS BMP_NOT_BMP = 0x000E0006;
-inline constexpr STATUS BMP_ACCESS_ERROR = 0x000E000A;
-inline constexpr STATUS BMP_EARLY_EOF = 0x000E000E;
+inline constexpr STATUS BMP_NOT_BMP = status_make(MODULE_BMP, 1, SEV_ERROR);
+inline constexpr STATUS BMP_ACCESS_ERROR = status_make(MODULE_BMP, 2, SEV_ERROR);
+inline constexpr STATUS BMP_EARLY_EOF = status_make(MODULE_BMP, 3, SEV_ERROR);
 
 // The fields beyond the basic ones, by sub-format: WIN2BMP keeps only flag,
 // OS2BMP11 only file_size, the Windows kinds file_size to colors_important and

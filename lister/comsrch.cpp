@@ -138,14 +138,11 @@ TOKEN read_token() {
         std::uint64_t value = 0;
         int digits = 0;
         while (std::isdigit(static_cast<unsigned char>(*cursor))) {
-            if (++digits > max_digits) {
-                fail("number too large", token_column);
-                return TOKEN::BAD;
-            }
+            if (++digits > max_digits) break;
             value = value * 10 + static_cast<std::uint64_t>(*cursor - '0');
             ++cursor;
         }
-        if (value > UINT32_MAX) {
+        if (digits > max_digits || value > UINT32_MAX) {
             fail("number too large", token_column);
             return TOKEN::BAD;
         }

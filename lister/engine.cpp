@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr const char* no_size = "\nERROR: Error determining size of %s";
+
 // The run-time library's error report: the text, ": ", the system's reason.
 // The file could not be read: the run ends with 1 (see decisions: zarls exit
 // status).
@@ -40,7 +42,7 @@ void report_error(const char* format, const char* name, int error) {
 // A reader's complaint is about the content, except a failed read of the
 // file buffer.
 void report_status(STATUS status, const char* name) {
-    lister_error("\n%s File %s\n", status_text(status), name);
+    lister_error(LISTER_STATUS_LINE, status_text(status), name);
     if (list_flags & LIST_JSON) json_listing_error(name, "status", status, status_text(status));
     if (status == FB_ACCESS_ERROR) lister_note_failure();
 }
@@ -95,11 +97,11 @@ bool measure(std::FILE* file, const char* name, std::int32_t* length) {
     }
     const long position = std::ftell(file);
     if (position < 0) {
-        report_error("\nERROR: Error determining size of %s", name, errno);
+        report_error(no_size, name, errno);
         return false;
     }
     if (position > INT32_MAX) {
-        report_error("\nERROR: Error determining size of %s", name, EOVERFLOW);
+        report_error(no_size, name, EOVERFLOW);
         return false;
     }
     *length = static_cast<std::int32_t>(position);

@@ -79,6 +79,7 @@ constexpr MESSAGE_ENTRY fm_messages[] = {
     {FM_TOKEN_READ_ERROR, "Read error when tokenizing file."},
     {FM_NO_CONFIG, "Cannot find configuration file."},
 };
+static_assert(status_table_valid(MODULE_FM, fm_messages));
 
 // A text-headed format's header fields are short; a longer run of bytes without
 // white space is not a header. See decisions: token length in headers.

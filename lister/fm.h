@@ -12,12 +12,12 @@
 #include "common/status.h"
 #include "lister/format_id.h"
 
-inline constexpr STATUS FM_NOT_RECOGNIZED = 0x00070005;
-inline constexpr STATUS FM_CONFIG_READ_ERROR = 0x00070006;
-inline constexpr STATUS FM_NOMEM = 0x00070007;
-inline constexpr STATUS FM_TOKEN_EOF = 0x00070009;
-inline constexpr STATUS FM_TOKEN_READ_ERROR = 0x0007000A;
-inline constexpr STATUS FM_NO_CONFIG = 0x0007000D;
+inline constexpr STATUS FM_NOT_RECOGNIZED = status_make(MODULE_FM, 1, SEV_WARNING);
+inline constexpr STATUS FM_CONFIG_READ_ERROR = status_make(MODULE_FM, 1, SEV_ERROR);
+inline constexpr STATUS FM_NOMEM = status_make(MODULE_FM, 1, SEV_FATAL);
+inline constexpr STATUS FM_TOKEN_EOF = status_make(MODULE_FM, 2, SEV_WARNING);
+inline constexpr STATUS FM_TOKEN_READ_ERROR = status_make(MODULE_FM, 2, SEV_ERROR);
+inline constexpr STATUS FM_NO_CONFIG = status_make(MODULE_FM, 3, SEV_WARNING);
 
 // A format or sub-format name with its selector template: an identifier x
 // belongs to the entry when (x AND mask) = value.

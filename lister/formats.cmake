@@ -11,6 +11,7 @@ add_library(zarls_formats STATIC
   tga.cpp disp_tga.cpp
   pnm.cpp disp_pnm.cpp xbm.cpp disp_xbm.cpp bmp.cpp disp_bmp.cpp pcx.cpp disp_pcx.cpp
   disp_depth.cpp png.cpp disp_png.cpp tiff.cpp disp_tiff.cpp webp.cpp disp_webp.cpp
+  zarls_status_text.cpp
 )
 target_include_directories(zarls_formats PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zarls_formats PUBLIC zarls_core zarvel_status)

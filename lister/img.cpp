@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/status_texts.h"
 #include "lister/fm.h"
 #include "lister/format_util.h"
 
@@ -11,9 +12,10 @@ namespace {
 
 constexpr MESSAGE_ENTRY img_messages[] = {
     {IMG_NOT_IMG, "File is not a IMG format file."},
-    {IMG_ACCESS_ERROR, "Error accessing file."},
-    {IMG_EARLY_EOF, "Unexpected End of File"},
+    {IMG_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {IMG_EARLY_EOF, STATUS_TEXT_EARLY_EOF},
 };
+static_assert(status_table_valid(MODULE_IMG, img_messages));
 
 constexpr long IMG_BASIC_HEADER = 16;
 

@@ -9,9 +9,9 @@
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 
-inline constexpr STATUS IMG_NOT_IMG = 0x00050006;
-inline constexpr STATUS IMG_ACCESS_ERROR = 0x0005000A;
-inline constexpr STATUS IMG_EARLY_EOF = 0x0005000E;
+inline constexpr STATUS IMG_NOT_IMG = status_make(MODULE_IMG, 1, SEV_ERROR);
+inline constexpr STATUS IMG_ACCESS_ERROR = status_make(MODULE_IMG, 2, SEV_ERROR);
+inline constexpr STATUS IMG_EARLY_EOF = status_make(MODULE_IMG, 3, SEV_ERROR);
 
 // The header words from offset 2, as stored (big-endian in the file).
 struct IMG_HEADER {

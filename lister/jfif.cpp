@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/status_texts.h"
 #include "lister/fm.h"
 #include "lister/format_util.h"
 
@@ -14,9 +15,10 @@ namespace {
 
 constexpr MESSAGE_ENTRY jfif_messages[] = {
     {JFIF_NOT_JFIF, "File is not a JFIF format file."},
-    {JFIF_ACCESS_ERROR, "Error accessing file."},
+    {JFIF_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
     {JFIF_NO_FRAME, "No JPEG frame header before the image data."},
 };
+static_assert(status_table_valid(MODULE_JFIF, jfif_messages));
 
 constexpr int MARKER_START = 0xFF;
 constexpr int STUFFED = 0x00;

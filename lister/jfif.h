@@ -12,9 +12,9 @@
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 
-inline constexpr STATUS JFIF_NOT_JFIF = 0x00060006;
-inline constexpr STATUS JFIF_ACCESS_ERROR = 0x0006000A;
-inline constexpr STATUS JFIF_NO_FRAME = 0x0006000E;
+inline constexpr STATUS JFIF_NOT_JFIF = status_make(MODULE_JFIF, 1, SEV_ERROR);
+inline constexpr STATUS JFIF_ACCESS_ERROR = status_make(MODULE_JFIF, 2, SEV_ERROR);
+inline constexpr STATUS JFIF_NO_FRAME = status_make(MODULE_JFIF, 3, SEV_ERROR);
 
 struct JFIF_INFO {
     FORMAT_ID id;

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "common/status_texts.h"
 #include "lister/fm.h"
 #include "lister/format_util.h"
 #include "platform/held_file.h"
@@ -13,9 +14,10 @@ namespace {
 
 constexpr MESSAGE_ENTRY pcx_table[] = {
     {PCX_NOT_PCX, "File is not a PCX format file."},
-    {PCX_ACCESS_ERROR, "Error accessing file."},
-    {PCX_EARLY_EOF, "Unexpected End of File"},
+    {PCX_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {PCX_EARLY_EOF, STATUS_TEXT_EARLY_EOF},
 };
+static_assert(status_table_valid(MODULE_PCX, pcx_table));
 
 constexpr std::uint8_t MANUFACTURER = 0x0A;
 // The fields read end with the palette information at 68.

@@ -9,9 +9,9 @@
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 
-inline constexpr STATUS PCX_NOT_PCX = 0x000F0006;
-inline constexpr STATUS PCX_ACCESS_ERROR = 0x000F000A;
-inline constexpr STATUS PCX_EARLY_EOF = 0x000F000E;
+inline constexpr STATUS PCX_NOT_PCX = status_make(MODULE_PCX, 1, SEV_ERROR);
+inline constexpr STATUS PCX_ACCESS_ERROR = status_make(MODULE_PCX, 2, SEV_ERROR);
+inline constexpr STATUS PCX_EARLY_EOF = status_make(MODULE_PCX, 3, SEV_ERROR);
 
 // Width and height are Xmax - Xmin + 1 and Ymax - Ymin + 1 in 16-bit arithmetic.
 struct PCX_HEADER {

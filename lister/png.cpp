@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/status_texts.h"
 #include "lister/color_depth.h"
 #include "lister/fm.h"
 #include "lister/format_util.h"
@@ -12,10 +13,11 @@ const MODULE_BANNER png_banner = ZARVEL_BANNER("PNG (Portable Network Graphics) 
 namespace {
 
 constexpr MESSAGE_ENTRY png_messages[] = {
-    {PNG_NOT_PNG, "File is not a PNG format file."}, {PNG_ACCESS_ERROR, "Error accessing file."},
-    {PNG_EARLY_EOF, "Unexpected End of File"},       {PNG_BAD_HEADER, "Bad image header chunk."},
+    {PNG_NOT_PNG, "File is not a PNG format file."}, {PNG_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {PNG_EARLY_EOF, STATUS_TEXT_EARLY_EOF},          {PNG_BAD_HEADER, "Bad image header chunk."},
     {PNG_BAD_CHUNK, "Chunk length out of range."},
 };
+static_assert(status_table_valid(MODULE_PNG, png_messages));
 
 constexpr std::array<std::uint8_t, 8> png_signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // Signature, IHDR length and type, its 13 data bytes and its CRC.

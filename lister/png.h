@@ -11,11 +11,11 @@
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 
-inline constexpr STATUS PNG_NOT_PNG = 0x00100006;
-inline constexpr STATUS PNG_ACCESS_ERROR = 0x0010000A;
-inline constexpr STATUS PNG_EARLY_EOF = 0x0010000E;
-inline constexpr STATUS PNG_BAD_HEADER = 0x00100012;
-inline constexpr STATUS PNG_BAD_CHUNK = 0x00100016;
+inline constexpr STATUS PNG_NOT_PNG = status_make(MODULE_PNG, 1, SEV_ERROR);
+inline constexpr STATUS PNG_ACCESS_ERROR = status_make(MODULE_PNG, 2, SEV_ERROR);
+inline constexpr STATUS PNG_EARLY_EOF = status_make(MODULE_PNG, 3, SEV_ERROR);
+inline constexpr STATUS PNG_BAD_HEADER = status_make(MODULE_PNG, 4, SEV_ERROR);
+inline constexpr STATUS PNG_BAD_CHUNK = status_make(MODULE_PNG, 5, SEV_ERROR);
 
 // What the header chunks say; a plain record so that any writer can use it.
 struct PNG_HEADER {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/status_texts.h"
 #include "lister/fm.h"
 #include "lister/text_number.h"
 #include "platform/held_file.h"
@@ -14,19 +15,22 @@ namespace {
 
 constexpr MESSAGE_ENTRY pbm_table[] = {
     {PBM_NOT_PBM, "File is not a PBM format file."},
-    {PBM_ACCESS_ERROR, "Error accessing file."},
-    {PBM_EARLY_EOF, "Unexpected End of File"},
+    {PBM_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {PBM_EARLY_EOF, STATUS_TEXT_EARLY_EOF},
 };
+static_assert(status_table_valid(MODULE_PBM, pbm_table));
 constexpr MESSAGE_ENTRY pgm_table[] = {
     {PGM_NOT_PGM, "File is not a PGM format file."},
-    {PGM_ACCESS_ERROR, "Error accessing file."},
-    {PGM_EARLY_EOF, "Unexpected End of File"},
+    {PGM_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {PGM_EARLY_EOF, STATUS_TEXT_EARLY_EOF},
 };
+static_assert(status_table_valid(MODULE_PGM, pgm_table));
 constexpr MESSAGE_ENTRY ppm_table[] = {
     {PPM_NOT_PPM, "File is not a PPM format file."},
-    {PPM_ACCESS_ERROR, "Error accessing file."},
-    {PPM_EARLY_EOF, "Unexpected End of File"},
+    {PPM_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {PPM_EARLY_EOF, STATUS_TEXT_EARLY_EOF},
 };
+static_assert(status_table_valid(MODULE_PPM, ppm_table));
 
 // What tells the three types apart: magic digits, identifiers and status codes.
 struct PNM_TYPE {

@@ -10,15 +10,15 @@
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 
-inline constexpr STATUS PBM_NOT_PBM = 0x000A0006;
-inline constexpr STATUS PBM_ACCESS_ERROR = 0x000A000A;
-inline constexpr STATUS PBM_EARLY_EOF = 0x000A000E;
-inline constexpr STATUS PGM_NOT_PGM = 0x000B0006;
-inline constexpr STATUS PGM_ACCESS_ERROR = 0x000B000A;
-inline constexpr STATUS PGM_EARLY_EOF = 0x000B000E;
-inline constexpr STATUS PPM_NOT_PPM = 0x000C0006;
-inline constexpr STATUS PPM_ACCESS_ERROR = 0x000C000A;
-inline constexpr STATUS PPM_EARLY_EOF = 0x000C000E;
+inline constexpr STATUS PBM_NOT_PBM = status_make(MODULE_PBM, 1, SEV_ERROR);
+inline constexpr STATUS PBM_ACCESS_ERROR = status_make(MODULE_PBM, 2, SEV_ERROR);
+inline constexpr STATUS PBM_EARLY_EOF = status_make(MODULE_PBM, 3, SEV_ERROR);
+inline constexpr STATUS PGM_NOT_PGM = status_make(MODULE_PGM, 1, SEV_ERROR);
+inline constexpr STATUS PGM_ACCESS_ERROR = status_make(MODULE_PGM, 2, SEV_ERROR);
+inline constexpr STATUS PGM_EARLY_EOF = status_make(MODULE_PGM, 3, SEV_ERROR);
+inline constexpr STATUS PPM_NOT_PPM = status_make(MODULE_PPM, 1, SEV_ERROR);
+inline constexpr STATUS PPM_ACCESS_ERROR = status_make(MODULE_PPM, 2, SEV_ERROR);
+inline constexpr STATUS PPM_EARLY_EOF = status_make(MODULE_PPM, 3, SEV_ERROR);
 
 struct PNM_HEADER {
     FORMAT_ID id = 0;

@@ -1,6 +1,9 @@
 // Messages on standard error, kept in order with the listing on standard output.
 #pragma once
 
+// The line of a status that stops a file: the status text and the file's name.
+inline constexpr const char* LISTER_STATUS_LINE = "\n%s File %s\n";
+
 // Flushes standard output, then prints the message on standard error, so that
 // `zarls 2>&1 | less` shows each message beside the file it concerns.
 // See decisions: messages in order with the listing.

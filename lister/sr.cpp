@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/status_texts.h"
 #include "lister/fm.h"
 #include "lister/format_util.h"
 
@@ -11,9 +12,10 @@ namespace {
 
 constexpr MESSAGE_ENTRY sr_messages[] = {
     {SR_NOT_SR, "File is not a SR format file."},
-    {SR_ACCESS_ERROR, "Error accessing file."},
-    {SR_EARLY_EOF, "Unexpected End of File"},
+    {SR_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {SR_EARLY_EOF, STATUS_TEXT_EARLY_EOF},
 };
+static_assert(status_table_valid(MODULE_SR, sr_messages));
 
 constexpr std::array<std::uint8_t, 4> sr_magic = {0x59, 0xA6, 0x6A, 0x95};
 constexpr long SR_HEADER_SIZE = 32;

@@ -9,9 +9,9 @@
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 
-inline constexpr STATUS SR_NOT_SR = 0x00080006;
-inline constexpr STATUS SR_ACCESS_ERROR = 0x0008000A;
-inline constexpr STATUS SR_EARLY_EOF = 0x0008000E;
+inline constexpr STATUS SR_NOT_SR = status_make(MODULE_SR, 1, SEV_ERROR);
+inline constexpr STATUS SR_ACCESS_ERROR = status_make(MODULE_SR, 2, SEV_ERROR);
+inline constexpr STATUS SR_EARLY_EOF = status_make(MODULE_SR, 3, SEV_ERROR);
 
 // The header words after the magic number (big-endian in the file); the 16-bit
 // fields keep the low half of their word.

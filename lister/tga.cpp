@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/status_texts.h"
 #include "lister/fm.h"
 #include "lister/format_util.h"
 
@@ -11,9 +12,10 @@ namespace {
 
 constexpr MESSAGE_ENTRY tga_messages[] = {
     {TGA_NOT_TGA, "File is not a TGA format file."},
-    {TGA_ACCESS_ERROR, "Error accessing file."},
-    {TGA_EARLY_EOF, "Unexpected End of File"},
+    {TGA_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {TGA_EARLY_EOF, STATUS_TEXT_EARLY_EOF},
 };
+static_assert(status_table_valid(MODULE_TGA, tga_messages));
 
 constexpr long TGA_HEADER_SIZE = 18;
 

@@ -10,9 +10,9 @@
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 
-inline constexpr STATUS TGA_NOT_TGA = 0x00090006;
-inline constexpr STATUS TGA_ACCESS_ERROR = 0x0009000A;
-inline constexpr STATUS TGA_EARLY_EOF = 0x0009000E;
+inline constexpr STATUS TGA_NOT_TGA = status_make(MODULE_TGA, 1, SEV_ERROR);
+inline constexpr STATUS TGA_ACCESS_ERROR = status_make(MODULE_TGA, 2, SEV_ERROR);
+inline constexpr STATUS TGA_EARLY_EOF = status_make(MODULE_TGA, 3, SEV_ERROR);
 
 // The 18-byte file header (little-endian in the file), every field widened to
 // 16 bits, and the two parts of the image descriptor.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "common/status_texts.h"
 #include "lister/color_depth.h"
 #include "lister/fm.h"
 #include "lister/format_util.h"
@@ -16,10 +17,11 @@ namespace {
 
 constexpr MESSAGE_ENTRY tiff_messages[] = {
     {TIFF_NOT_TIFF, "File is not a TIFF format file."},
-    {TIFF_ACCESS_ERROR, "Error accessing file."},
-    {TIFF_EARLY_EOF, "Unexpected End of File"},
+    {TIFF_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {TIFF_EARLY_EOF, STATUS_TEXT_EARLY_EOF},
     {TIFF_BAD_IFD, "Bad image file directory."},
 };
+static_assert(status_table_valid(MODULE_TIFF, tiff_messages));
 
 constexpr std::uint64_t classic_header_size = 8;
 constexpr std::uint64_t big_header_size = 16;

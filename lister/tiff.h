@@ -12,10 +12,10 @@
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 
-inline constexpr STATUS TIFF_NOT_TIFF = 0x00110006;
-inline constexpr STATUS TIFF_ACCESS_ERROR = 0x0011000A;
-inline constexpr STATUS TIFF_EARLY_EOF = 0x0011000E;
-inline constexpr STATUS TIFF_BAD_IFD = 0x00110012;
+inline constexpr STATUS TIFF_NOT_TIFF = status_make(MODULE_TIFF, 1, SEV_ERROR);
+inline constexpr STATUS TIFF_ACCESS_ERROR = status_make(MODULE_TIFF, 2, SEV_ERROR);
+inline constexpr STATUS TIFF_EARLY_EOF = status_make(MODULE_TIFF, 3, SEV_ERROR);
+inline constexpr STATUS TIFF_BAD_IFD = status_make(MODULE_TIFF, 4, SEV_ERROR);
 
 inline constexpr std::uint16_t TIFF_NO_PHOTOMETRIC = 0xFFFF;
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "common/cli_usage.h"
 #include "common/depend.h"
 #include "lister/driver.h"
 #include "lister/fm.h"
@@ -53,7 +54,7 @@ constexpr const char* usage_last[] = {
 }  // namespace
 
 void lister_write_usage(bool pause) {
-    std::printf("\n%s by the Zarvel image tools team\n", zarls_banner.banner);
+    std::printf(CLI_USAGE_CREDIT, zarls_banner.banner);
     for (const char* line : usage_first) std::printf("%s\n", line);
     // The pause only makes sense for someone reading the screen; a prompt no
     // one can answer is not written (see decisions: the usage pause).

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "common/status_texts.h"
 #include "lister/color_depth.h"
 #include "lister/fm.h"
 #include "lister/format_util.h"
@@ -15,10 +16,11 @@ namespace {
 
 constexpr MESSAGE_ENTRY webp_messages[] = {
     {WEBP_NOT_WEBP, "File is not a WebP format file."},
-    {WEBP_ACCESS_ERROR, "Error accessing file."},
-    {WEBP_EARLY_EOF, "Unexpected End of File"},
+    {WEBP_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {WEBP_EARLY_EOF, STATUS_TEXT_EARLY_EOF},
     {WEBP_BAD_HEADER, "Bad bitstream header."},
 };
+static_assert(status_table_valid(MODULE_WEBP, webp_messages));
 
 // RIFF header, the first chunk's header and the first ten bytes of its data.
 constexpr long header_size = 12 + 8 + 10;

@@ -12,10 +12,10 @@
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 
-inline constexpr STATUS WEBP_NOT_WEBP = 0x00120006;
-inline constexpr STATUS WEBP_ACCESS_ERROR = 0x0012000A;
-inline constexpr STATUS WEBP_EARLY_EOF = 0x0012000E;
-inline constexpr STATUS WEBP_BAD_HEADER = 0x00120012;
+inline constexpr STATUS WEBP_NOT_WEBP = status_make(MODULE_WEBP, 1, SEV_ERROR);
+inline constexpr STATUS WEBP_ACCESS_ERROR = status_make(MODULE_WEBP, 2, SEV_ERROR);
+inline constexpr STATUS WEBP_EARLY_EOF = status_make(MODULE_WEBP, 3, SEV_ERROR);
+inline constexpr STATUS WEBP_BAD_HEADER = status_make(MODULE_WEBP, 4, SEV_ERROR);
 
 // What the first chunk says, and for an animation what its chunks say; a
 // plain record so that any writer can use it.

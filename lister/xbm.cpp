@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/status_texts.h"
 #include "lister/fm.h"
 #include "lister/text_number.h"
 
@@ -13,9 +14,10 @@ namespace {
 
 constexpr MESSAGE_ENTRY xbm_table[] = {
     {XBM_NOT_XBM, "File is not a XBM format file."},
-    {XBM_ACCESS_ERROR, "Error accessing file."},
-    {XBM_EARLY_EOF, "Unexpected End of File"},
+    {XBM_ACCESS_ERROR, STATUS_TEXT_ACCESS_ERROR},
+    {XBM_EARLY_EOF, STATUS_TEXT_EARLY_EOF},
 };
+static_assert(status_table_valid(MODULE_XBM, xbm_table));
 
 // A definition's name qualifies when the text from its first '_' is exactly
 // suffix; so "my_icon_width" does not, its first '_' starting "_icon_width".

@@ -11,9 +11,9 @@
 #include "lister/format_id.h"
 #include "lister/format_row.h"
 
-inline constexpr STATUS XBM_NOT_XBM = 0x000D0006;
-inline constexpr STATUS XBM_ACCESS_ERROR = 0x000D000A;
-inline constexpr STATUS XBM_EARLY_EOF = 0x000D000E;
+inline constexpr STATUS XBM_NOT_XBM = status_make(MODULE_XBM, 1, SEV_ERROR);
+inline constexpr STATUS XBM_ACCESS_ERROR = status_make(MODULE_XBM, 2, SEV_ERROR);
+inline constexpr STATUS XBM_EARLY_EOF = status_make(MODULE_XBM, 3, SEV_ERROR);
 
 struct XBM_INFO {
     std::int32_t width = 0;

@@ -20,7 +20,7 @@ foreach(_lib zarvel_fb_ro zarvel_gif_min zarvel_depend zarvel_platform)
   endif()
 endforeach()
 
-add_executable(zarls zarls_main.cpp open_once.cpp format_steps.cpp zarls_status_text.cpp)
+add_executable(zarls zarls_main.cpp open_once.cpp format_steps.cpp)
 if(TARGET zarls_formats)
   target_link_libraries(zarls PRIVATE zarls_formats)
 endif()

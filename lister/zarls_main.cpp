@@ -33,11 +33,15 @@
 #include "lister/tiff.h"
 #include "lister/webp.h"
 #include "lister/xbm.h"
+#include "lister/zarls_status_text.h"
 #include "platform/console.h"
 
 const MODULE_BANNER zarls_banner = ZARVEL_BANNER("ZARLS Zarvel list program 1.1");
 
 namespace {
+
+constexpr const char* no_current_directory = "\nERROR: Error reading current directory.\n";
+constexpr const char* no_files_matching = "\nNo files matching %s found.\n";
 
 void print_version() {
     const MODULE_BANNER* const banners[] = {
@@ -53,18 +57,18 @@ void print_version() {
     std::error_code error;
     const std::string path = std::filesystem::current_path(error).string();
     if (error) {
-        lister_error("\nERROR: Error reading current directory.\n");
+        lister_error("%s", no_current_directory);
         lister_exit(3);
     }
     // In the root the root itself is expanded, so names come out as /NAME.
     const auto names = depend_expand_names(path == "/" ? "/" : ".");
     if (!names) {
-        lister_error("\nERROR: Error reading current directory.\n");
+        lister_error("%s", no_current_directory);
         lister_exit(3);
     }
     // An empty directory listed without targets is no failure.
     if (names->names.empty()) {
-        lister_error("\nNo files matching %s found.\n", path.c_str());
+        lister_error(no_files_matching, path.c_str());
     } else {
         target_loop_files_at(*names, list_one_file_at);
     }
@@ -78,7 +82,7 @@ void say(TARGET_TEXT, const char* format, const std::string& text) {
 }
 
 constexpr TARGET_PROGRAM zarls_targets = {
-    .texts = {"\nERROR: Bad target %s\n", "\nNo files matching %s found.\n"},
+    .texts = {"\nERROR: Bad target %s\n", no_files_matching},
     .say = say,
     .skip_empty = false,
     .file_at = list_one_file_at,
@@ -90,7 +94,7 @@ void front_end_file(const char* name) {
     FORMAT_ID id = 0;
     const STATUS status = fm_identify(name, &id);
     if (status != 0 && status != FM_NOT_RECOGNIZED) {
-        lister_error("\n%s File %s\n", status_text(status), name);
+        lister_error(LISTER_STATUS_LINE, status_text(status), name);
         return;
     }
     if (type_filter_passes(id)) front_end_print(name);
@@ -131,6 +135,7 @@ void list_regular_file(const char* name) {
 }
 
 int main(int argc, char** argv) {
+    status_link(zarls_status_modules);
     cli_guard_standard_streams();
     if (json_option_take(&argc, argv)) list_flags |= LIST_JSON;
     CLI_TARGETS targets;

@@ -1,6 +1,7 @@
+#include "lister/zarls_status_text.h"
+
 #include "common/fb.h"
 #include "common/gif.h"
-#include "common/status.h"
 #include "lister/bmp.h"
 #include "lister/fm.h"
 #include "lister/img.h"
@@ -40,6 +41,4 @@ constexpr LINKED_MODULE zarls_modules[] = {
 
 }  // namespace
 
-const char* status_text(STATUS code) {
-    return status_format(code, zarls_modules);
-}
+constinit const std::span<const LINKED_MODULE> zarls_status_modules = zarls_modules;

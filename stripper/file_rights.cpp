@@ -67,9 +67,7 @@ bool rights_allow(const char* path, const struct stat& info, bool overwrite, std
         return false;
     }
     if (!could_keep_owner(info)) {
-        std::fprintf(err, "ERROR: Cannot keep owner %lu and group %lu of %s: %s\n",
-                     static_cast<unsigned long>(info.st_uid),
-                     static_cast<unsigned long>(info.st_gid), path, std::strerror(EPERM));
+        strip_owner_error(err, info.st_uid, info.st_gid, path, EPERM);
         return false;
     }
     return true;

@@ -17,6 +17,7 @@
 
 #include "common/depend.h"
 #include "common/fb.h"
+#include "common/status_texts.h"
 #include "platform/vm.h"
 #include "stripper/breaks_held.h"
 #include "stripper/ems.h"
@@ -28,8 +29,13 @@ volatile std::sig_atomic_t mf_keep_disk = 0;
 
 namespace {
 
+// What the system refused, as the cause of MF_SYSTEM_ERROR names it.
+constexpr const char* scratch_directory = "scratch directory";
+constexpr const char* creating_scratch_file = "creating scratch file";
+constexpr const char* writing_scratch_file = "writing scratch file";
+
 constexpr MESSAGE_ENTRY mf_table[] = {
-    {MF_EOF, "End of file."},
+    {MF_EOF, STATUS_TEXT_EOF},
     {MF_ALREADY_OPEN, "Attempting to open memory file while already open."},
     {MF_BUG, "This shouldn't happen."},
     {MF_EMS_ERROR, "Critical error %Xh in EMS management routines."},
@@ -42,6 +48,7 @@ constexpr MESSAGE_ENTRY mf_table[] = {
     {MF_UMB_ERROR, "Critical error in UMB management routines."},
     {MF_SYSTEM_ERROR, "The system refused the scratch file."},
 };
+static_assert(status_table_valid(MODULE_MF, mf_table));
 
 // The largest piece the disk tier hands to FB at once.
 constexpr std::uint32_t disk_piece = 32767;
@@ -285,8 +292,8 @@ bool build_disk_name(const char* directory, int spare) {
 STATUS check_disk_directory(const char* directory) {
     const std::string shown = shown_directory(directory);
     struct stat info;
-    if (stat(shown.c_str(), &info) != 0) return system_failure("scratch directory", shown, errno);
-    if (!S_ISDIR(info.st_mode)) return system_failure("scratch directory", shown, ENOTDIR);
+    if (stat(shown.c_str(), &info) != 0) return system_failure(scratch_directory, shown, errno);
+    if (!S_ISDIR(info.st_mode)) return system_failure(scratch_directory, shown, ENOTDIR);
     return 0;
 }
 
@@ -312,15 +319,15 @@ STATUS open_disk_share() {
     if (fd < 0) {
         if (error == EEXIST) return MF_DISK_ERROR;
         if (error == ENOSPC || error == EDQUOT)
-            return critical_system_failure("creating scratch file", disk_name, error);
-        return system_failure("creating scratch file", disk_name, error);
+            return critical_system_failure(creating_scratch_file, disk_name, error);
+        return system_failure(creating_scratch_file, disk_name, error);
     }
     std::FILE* stream = fdopen(fd, "wb");
     if (stream == nullptr) {
         error = errno;
         close(fd);
         drop_disk_share();
-        return system_failure("creating scratch file", disk_name, error);
+        return system_failure(creating_scratch_file, disk_name, error);
     }
     const bool took =
         !disk_room_lent && std::setvbuf(stream, disk_room, _IOFBF, sizeof disk_room) == 0;
@@ -433,7 +440,7 @@ STATUS mf_open(std::uint16_t mask, std::uint32_t size, const char* directory) {
         errno = 0;
         std::int32_t free_bytes = depend_disk_free(disk_name);
         if (free_bytes == -1) {
-            return fail_open(system_failure("scratch directory", shown_directory(directory),
+            return fail_open(system_failure(scratch_directory, shown_directory(directory),
                                             errno != 0 ? errno : EINVAL));
         }
         if (left > static_cast<std::uint32_t>(free_bytes)) return fail_open(MF_NO_SPACE);
@@ -446,7 +453,7 @@ STATUS mf_open(std::uint16_t mask, std::uint32_t size, const char* directory) {
             if (status == MF_DISK_ERROR) scratch_skipped.push_back(disk_name);
         }
         if (status == MF_DISK_ERROR) {
-            system_cause = "scratch directory " + shown_directory(directory) +
+            system_cause = std::string(scratch_directory) + " " + shown_directory(directory) +
                            ": every scratch name (PICSCRUB.$$$, PICSCRUB.$01 to $99) is taken";
             return fail_open(MF_SYSTEM_ERROR);
         }
@@ -497,7 +504,7 @@ STATUS mf_write(const void* buffer, std::uint16_t count) {
         errno = 0;
         STATUS status = fb_write(disk_handle, source, static_cast<std::int32_t>(n));
         if (status != 0)
-            return critical_system_failure("writing scratch file", disk_name, disk_errno());
+            return critical_system_failure(writing_scratch_file, disk_name, disk_errno());
         disk_position += n;
         source += n;
         left -= n;
@@ -515,7 +522,7 @@ STATUS mf_rewind() {
         errno = 0;
         STATUS status = close_disk_handle();
         if (status != 0)
-            return critical_system_failure("writing scratch file", disk_name, disk_errno());
+            return critical_system_failure(writing_scratch_file, disk_name, disk_errno());
         disk_handle = nullptr;
         std::int32_t ignored = 0;
         errno = 0;

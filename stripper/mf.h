@@ -19,21 +19,21 @@ enum : std::uint16_t {
 
 enum : int { MF_STATE_CLOSED = 0, MF_STATE_WRITING = 1, MF_STATE_READING = 2 };
 
-inline constexpr STATUS MF_EOF = 0x00030005;
-inline constexpr STATUS MF_ALREADY_OPEN = 0x00030006;
-inline constexpr STATUS MF_BUG = 0x00030007;
-inline constexpr STATUS MF_EMS_ERROR = 0x0003000A;
-inline constexpr STATUS MF_BEYOND_END = 0x0003000B;
-inline constexpr STATUS MF_XMS_ERROR = 0x0003000E;
-inline constexpr STATUS MF_DISK_ERROR = 0x00030012;
-inline constexpr STATUS MF_NO_SPACE = 0x00030016;
-inline constexpr STATUS MF_NOT_OPEN = 0x0003001A;
-inline constexpr STATUS MF_NO_CONTROL = 0x0003001E;
-inline constexpr STATUS MF_UMB_ERROR = 0x00030022;
+inline constexpr STATUS MF_EOF = status_make(MODULE_MF, 1, SEV_WARNING);
+inline constexpr STATUS MF_ALREADY_OPEN = status_make(MODULE_MF, 1, SEV_ERROR);
+inline constexpr STATUS MF_BUG = status_make(MODULE_MF, 1, SEV_FATAL);
+inline constexpr STATUS MF_EMS_ERROR = status_make(MODULE_MF, 2, SEV_ERROR);
+inline constexpr STATUS MF_BEYOND_END = status_make(MODULE_MF, 2, SEV_FATAL);
+inline constexpr STATUS MF_XMS_ERROR = status_make(MODULE_MF, 3, SEV_ERROR);
+inline constexpr STATUS MF_DISK_ERROR = status_make(MODULE_MF, 4, SEV_ERROR);
+inline constexpr STATUS MF_NO_SPACE = status_make(MODULE_MF, 5, SEV_ERROR);
+inline constexpr STATUS MF_NOT_OPEN = status_make(MODULE_MF, 6, SEV_ERROR);
+inline constexpr STATUS MF_NO_CONTROL = status_make(MODULE_MF, 7, SEV_ERROR);
+inline constexpr STATUS MF_UMB_ERROR = status_make(MODULE_MF, 8, SEV_ERROR);
 // The system refused an operation on the scratch directory or file; the whole
 // cause, with the name and the system's text, is in mf_system_cause(). See
 // decisions: picscrub-true-causes.
-inline constexpr STATUS MF_SYSTEM_ERROR = 0x00030026;
+inline constexpr STATUS MF_SYSTEM_ERROR = status_make(MODULE_MF, 9, SEV_ERROR);
 
 // Name of the disk share inside the disk directory. When a file of that name
 // is there already (left by an earlier run, it may hold the only copy of a

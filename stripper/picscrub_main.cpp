@@ -18,6 +18,7 @@
 #include "common/gif.h"
 #include "common/json_capture.h"
 #include "common/json_option.h"
+#include "common/status_texts.h"
 #include "common/stdinarg.h"
 #include "common/target_loop.h"
 #include "platform/console.h"
@@ -26,6 +27,7 @@
 #include "stripper/ems.h"
 #include "stripper/json_result.h"
 #include "stripper/mf.h"
+#include "stripper/picscrub_status_text.h"
 #include "stripper/strip.h"
 #include "stripper/strip_report.h"
 #include "stripper/xms.h"
@@ -34,22 +36,24 @@ const MODULE_BANNER picscrub_banner = ZARVEL_BANNER("PICSCRUB GIF reconstruction
 
 namespace {
 
+constexpr const char* out_of_memory_line = "ERROR: Out of memory.\n";
+
 constexpr std::uint16_t all_storage = MF_USE_CONVENTIONAL | MF_USE_EMS | MF_USE_XMS | MF_USE_DISK;
 
 constexpr const char* usage_first_options[] = {
-    "     -b           BATCH: Suppresses all console output. Should be first on the\n",
+    CLI_USAGE_BATCH,
     "                   line. Returns ERRORLEVEL 0 if OK or stripped OK, 1 if\n",
     "                   a non-GIF file was found, 2 if unexpected EOF in a GIF\n",
     "                   file, or 3 on error.\n",
-    "     -r           Sends error messages to stderr instead of stdout.\n",
+    CLI_USAGE_TO_STDERR,
     "     -f           Forces rebuild. Normally file is not rebuilt if no extra\n",
     "                   characters are found and file meets format requirements.\n",
     "     -n           Disables strict format requirements.\n",
     "     -m           Enables checking for leading junk characters (from a Mac,\n",
     "                   for example).\n",
     "     -o           OVERWRITE: Erases original before recopying.\n",
-    "     -#           VERSION: Prints version information on internal modules,\n",
-    "                   then exits.\n",
+    CLI_USAGE_VERSION,
+    CLI_USAGE_VERSION_EXITS,
 };
 
 constexpr const char* usage_second_options[] = {
@@ -64,7 +68,7 @@ constexpr const char* usage_second_options[] = {
 
 constexpr const char* usage_tail[] = {
     "\n", "   Note that at least one of conventional, EMS, XMS, or disk must be allowed.\n",
-    "\n", "   Options are case-insensitive, and may not be combined.\n",
+    "\n", CLI_USAGE_NOT_COMBINED,
     "\n",
 };
 
@@ -85,7 +89,7 @@ std::FILE* json_out = nullptr;
 void write_usage(bool pause) {
     std::FILE* out = settings.out;
     // See decisions: picscrub-usage-credit.
-    std::fprintf(out, "\n%s by the Zarvel image tools team\n", picscrub_banner.banner);
+    std::fprintf(out, CLI_USAGE_CREDIT, picscrub_banner.banner);
     std::fputs("   Strips extraneous characters from GIF files.\n", out);
     std::fprintf(out, CLI_USAGE_SYNOPSIS, "picscrub");
     for (const char* line : cli_usage_targets) std::fputs(line, out);
@@ -157,7 +161,7 @@ void apply_option(const char* arg) {
         case 'b': {
             std::FILE* null_device = std::fopen("/dev/null", "w");
             if (null_device == nullptr) {
-                std::fputs("ERROR: Cannot open NUL:\n", stderr);
+                std::fputs(STATUS_LINE_NO_NULL_DEVICE, stderr);
                 finish(3);
             }
             settings.out = null_device;
@@ -195,7 +199,7 @@ void apply_option(const char* arg) {
             try {
                 settings.disk_directory = std::string(arg + 2);
             } catch (const std::bad_alloc&) {
-                std::fputs("ERROR: Out of memory.\n", stderr);
+                std::fputs(out_of_memory_line, stderr);
                 finish(3);
             }
             break;
@@ -211,7 +215,7 @@ void set_up_file_buffers() {
     // The file buffers share what the near heap has left beyond 8 KB.
     std::uint16_t free_bytes = vm_near_heap_free();
     if (free_bytes < 8192 || (free_bytes - 8192u) / 2 < 4096) {
-        std::fputs("ERROR: out of memory.\n", settings.err);
+        std::fputs(STATUS_LINE_NO_BUFFER_MEMORY, settings.err);
         finish(3);
     }
     auto buffer_size = static_cast<std::int16_t>((free_bytes - 8192u) / 2);
@@ -227,7 +231,7 @@ void start_json_output() {
     json_out = stdout;
     std::FILE* null_device = std::fopen("/dev/null", "w");
     if (null_device == nullptr) {
-        std::fputs("ERROR: Cannot open NUL:\n", stderr);
+        std::fputs(STATUS_LINE_NO_NULL_DEVICE, stderr);
         finish(3);
     }
     settings.out = null_device;
@@ -264,7 +268,7 @@ bool note_first_file(const std::string& name) {
     try {
         settings.disk_directory = directory_of(name);
     } catch (const std::bad_alloc&) {
-        std::fputs("ERROR: Out of memory.\n", settings.err);
+        std::fputs(out_of_memory_line, settings.err);
         return false;
     }
     return true;
@@ -282,6 +286,7 @@ int process_file(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    status_link(picscrub_status_modules);
     cli_guard_standard_streams();
     std::string machine_error;
     // See decisions: picscrub-memory-variable.
@@ -317,7 +322,7 @@ int main(int argc, char** argv) {
     try {
         targets = target_loop_targets(std::move(command), list_on_stdin);
     } catch (const std::bad_alloc&) {
-        std::fputs("ERROR: Out of memory.\n", settings.err);
+        std::fputs(out_of_memory_line, settings.err);
         finish(3);
     }
     // No file processed leaves no file status to pass on; see decisions:

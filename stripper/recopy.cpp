@@ -262,9 +262,7 @@ void RECOPY::close_memory_file() {
 // was is refused at once; see decisions: picscrub-file-rights.
 bool RECOPY::give_identity(int fd) {
     if (fchown(fd, meta_.info.st_uid, meta_.info.st_gid) != 0) {
-        std::fprintf(settings_.err, "ERROR: Cannot keep owner %lu and group %lu of %s: %s\n",
-                     static_cast<unsigned long>(meta_.info.st_uid),
-                     static_cast<unsigned long>(meta_.info.st_gid), path_, std::strerror(errno));
+        strip_owner_error(settings_.err, meta_.info.st_uid, meta_.info.st_gid, path_, errno);
         return false;
     }
     return give_attributes(fd, false);
@@ -280,7 +278,7 @@ bool RECOPY::wrap(int fd, const std::string& name) {
         return true;
     }
     if (error != 0) {
-        strip_system_error(settings_.err, "Cannot open file", name, error);
+        strip_system_error(settings_.err, STRIP_CANNOT_OPEN, name, error);
     } else {
         report(failure);
     }

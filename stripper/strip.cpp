@@ -17,6 +17,7 @@
 #include "common/fb_owner.h"
 #include "common/gif.h"
 #include "common/status.h"
+#include "common/status_texts.h"
 #include "platform/open_regular.h"
 #include "platform/vm.h"
 #include "stripper/file_rights.h"
@@ -261,7 +262,7 @@ int REBUILD::open_input() {
     if (stream_ == nullptr) {
         // The system's cause; see decisions: picscrub-true-causes.
         if (error != 0) {
-            strip_system_error(err_, "Cannot open file", path_, error);
+            strip_system_error(err_, STRIP_CANNOT_OPEN, path_, error);
         } else {
             std::fprintf(err_, "ERROR: Cannot open file %s: not a regular file\n", path_);
         }
@@ -551,7 +552,7 @@ int REBUILD::block_loop() {
                 }
                 return STRIP_OK;
             default:
-                std::fputs("FATAL ERROR: Internal error.\n", err_);
+                std::fputs(STATUS_LINE_INTERNAL_ERROR, err_);
                 break;
         }
         if (result != STRIP_OK) return result;

@@ -16,6 +16,12 @@ void strip_system_error(std::FILE* err, const char* what, const std::string& nam
     std::fprintf(err, "ERROR: %s %s: %s\n", what, name.c_str(), std::strerror(error));
 }
 
+void strip_owner_error(std::FILE* err, unsigned long owner, unsigned long group, const char* path,
+                       int error) {
+    std::fprintf(err, "ERROR: Cannot keep owner %lu and group %lu of %s: %s\n", owner, group, path,
+                 std::strerror(error));
+}
+
 namespace {
 bool critical_seen = false;
 }  // namespace

@@ -22,6 +22,7 @@
 #include "lister/format_row.h"
 #include "lister/json_listing.h"
 #include "lister/options.h"
+#include "lister/zarls_status_text.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ constexpr const char SEARCH[] =
 void start_once() {
     static const bool started = [] {
         fuzz_silence_stdout();
+        status_link(zarls_status_modules);
         if (fb_init(2, 512) != 0) fuzz_fail("fb_init failed");
         if (!comsrch_check(SEARCH)) fuzz_fail("the fixed search does not parse");
         std::string config;

@@ -11,6 +11,7 @@
 #include "checker/check_file.h"
 #include "checker/check_record.h"
 #include "checker/json_report.h"
+#include "checker/picprobe_status_text.h"
 #include "checker/report.h"
 #include "common/fb.h"
 #include "fuzz_support.h"
@@ -22,6 +23,7 @@ constexpr std::int16_t BUFFER_SIZE = 20208;
 
 void start_once() {
     static const bool started = [] {
+        status_link(picprobe_status_modules);
         if (fb_init(5, BUFFER_SIZE) != 0) fuzz_fail("fb_init failed");
         return true;
     }();

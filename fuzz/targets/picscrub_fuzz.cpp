@@ -20,6 +20,7 @@
 #include "platform/vm_machine.h"
 #include "stripper/ems.h"
 #include "stripper/mf.h"
+#include "stripper/picscrub_status_text.h"
 #include "stripper/strip.h"
 #include "stripper/xms.h"
 
@@ -44,6 +45,7 @@ void start_once() {
         VM_XMS_CONFIG xms;
         config.xms = xms;
         vm_setup(config);
+        status_link(picscrub_status_modules);
         if (ems_init() != 0) fuzz_fail("ems_init failed");
         if (xms_init() != 0) fuzz_fail("xms_init failed");
         if (fb_init(5, 20480) != 0) fuzz_fail("fb_init failed");

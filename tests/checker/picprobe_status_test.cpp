@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "checker/picprobe_status_text.h"
 #include "common/status.h"
 
 namespace {
@@ -21,6 +22,7 @@ TEST(PicprobeStatusText, LinkedModulesOnly) {
         {"bit 26 hides the text", 0x0402000E, "ERROR: 0402000E"},
         {"plain success", 0, "SUCCESS: 00000000"},
     };
+    status_link(picprobe_status_modules);
     for (const auto& c : cases) EXPECT_STREQ(status_text(c.code), c.line) << c.what;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "common/banner.h"
 
@@ -32,6 +33,36 @@ TEST(StatusFormat, LinesForKnownUnknownAndForeignCodes) {
         {"bit 26 set hides the text", 0x0402000E, "ERROR: 0402000E"},
     };
     for (const auto& c : cases) EXPECT_STREQ(status_format(c.code, demo_linked), c.line) << c.what;
+}
+
+// status_text knows only what the program linked: nothing before status_link.
+TEST(StatusText, FormatsOverTheLinkedModules) {
+    status_link({});
+    EXPECT_STREQ(status_text(0x0002000E), "ERROR: 0002000E");
+    status_link(demo_linked);
+    EXPECT_STREQ(status_text(0x0002000E), "ERROR: File is not a GIF format file.");
+    EXPECT_STREQ(status_text(0x0001000E), "ERROR: 0001000E");
+}
+
+struct TABLE_CASE {
+    const char* what;
+    std::vector<MESSAGE_ENTRY> rows;
+    bool valid;
+};
+
+// The check behind each module's static_assert must refuse every way a table can
+// mislead status_lookup.
+TEST(StatusTable, RefusesForeignDuplicateUnorderedAndEmptyRows) {
+    const TABLE_CASE cases[] = {
+        {"ordered rows of the module", {{0x00020006, "a"}, {0x0002000E, "b"}}, true},
+        {"no rows", {}, true},
+        {"a row of another module", {{0x00020006, "a"}, {0x0003000E, "b"}}, false},
+        {"the same code twice", {{0x00020006, "a"}, {0x00020006, "b"}}, false},
+        {"descending codes", {{0x0002000E, "a"}, {0x00020006, "b"}}, false},
+        {"a row without a text", {{0x00020006, nullptr}}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(status_table_valid(MODULE_GIF, c.rows), c.valid) << c.what;
 }
 
 TEST(StatusLookup, SameLowBitsOfAnotherModuleFindNothing) {

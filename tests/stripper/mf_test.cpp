@@ -17,6 +17,7 @@
 #include "platform/vm_machine.h"
 #include "run_program.h"
 #include "stripper/ems.h"
+#include "stripper/picscrub_status_text.h"
 #include "stripper/xms.h"
 
 namespace {
@@ -293,6 +294,7 @@ TEST_F(MemoryFile, DirectoryWithOrWithoutSlashNamesTheSameShare) {
 }
 
 TEST_F(MemoryFile, LibraryErrorsShowTheirByteInHex) {
+    status_link(picscrub_status_modules);
     ems_last_error = 0x8A;
     EXPECT_STREQ(status_text(MF_EMS_ERROR),
                  "ERROR: Critical error 8Ah in EMS management routines.");

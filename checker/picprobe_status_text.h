@@ -1,0 +1,9 @@
+// The modules linked into picprobe, whose texts its status lines show: main passes
+// the table to status_link at start.
+#pragma once
+
+#include <span>
+
+#include "common/status.h"
+
+extern const std::span<const LINKED_MODULE> picprobe_status_modules;
