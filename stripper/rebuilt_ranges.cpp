@@ -150,7 +150,7 @@ RANGE_COPY_RESULT copy_rebuilt_ranges(int in, int out, const REBUILT_RANGES& ran
 bool rebuilt_input_unchanged(int in, const struct stat& before, const char* path, std::FILE* err) {
     struct stat now;
     if (fstat(in, &now) != 0) {
-        strip_system_error(err, "Cannot read file", path, errno);
+        strip_system_error(err, STRIP_CANNOT_READ, path, errno);
         return false;
     }
     const auto same_time = [](const struct timespec& a, const struct timespec& b) {
@@ -167,6 +167,6 @@ bool rebuilt_input_unchanged(int in, const struct stat& before, const char* path
 
 void rebuilt_input_cut(int in, const struct stat& before, const char* path, std::FILE* err) {
     if (rebuilt_input_unchanged(in, before, path, err)) {
-        strip_system_error(err, "Cannot read file", path, EIO);
+        strip_system_error(err, STRIP_CANNOT_READ, path, EIO);
     }
 }

@@ -402,7 +402,7 @@ int RECOPY::copy_source() {
         case RANGE_COPY_END::WRITE_FAILED:
             return fail_write(copy.error);
         case RANGE_COPY_END::READ_FAILED:
-            strip_system_error(settings_.err, "Cannot read file", path_, copy.error);
+            strip_system_error(settings_.err, STRIP_CANNOT_READ, path_, copy.error);
             return fail_source();
         case RANGE_COPY_END::INPUT_CUT:
             rebuilt_input_cut(source_->input_fd, meta_.info, path_, settings_.err);

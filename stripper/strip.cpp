@@ -72,7 +72,7 @@ class REBUILD {
     // picscrub-true-causes.
     void report(STATUS status) {
         if (status == FB_ACCESS_ERROR && fb_last_errno != 0) {
-            strip_system_error(err_, "Cannot read file", path_, fb_last_errno);
+            strip_system_error(err_, STRIP_CANNOT_READ, path_, fb_last_errno);
             return;
         }
         strip_report(err_, status);
@@ -179,7 +179,7 @@ bool REBUILD::to_memory_file() {
             if (!piece.made) {
                 const ssize_t got = pread(input_fd_, stage_, count, piece.from + done);
                 if (got < 0) {
-                    strip_system_error(err_, "Cannot read file", path_, errno);
+                    strip_system_error(err_, STRIP_CANNOT_READ, path_, errno);
                     return false;
                 }
                 if (got != count) {

@@ -12,8 +12,9 @@ void strip_report(std::FILE* err, STATUS status);
 
 // "ERROR: <what> <name>: <the system's text for error>\n".
 void strip_system_error(std::FILE* err, const char* what, const std::string& name, int error);
-// The what of strip_system_error when the file itself cannot be opened.
+// The whats of strip_system_error when the file itself cannot be opened or read.
 inline constexpr const char* STRIP_CANNOT_OPEN = "Cannot open file";
+inline constexpr const char* STRIP_CANNOT_READ = "Cannot read file";
 
 // The replacement cannot keep the old file's owner and group: the ids, the
 // file's name and the system's text for error.
