@@ -9,7 +9,7 @@
 #include "common/fb.h"
 #include "common/fb_owner.h"
 #include "common/gif.h"
-#include "platform/open_regular.h"
+#include "platform/posix/open_regular.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "lister/fm.h"
 #include "lister/text_number.h"
-#include "platform/held_file.h"
+#include "platform/posix/held_file.h"
 
 const MODULE_BANNER pnm_banner = ZARVEL_BANNER("PNM (PBM/PGM/PPM) format module 1.0");
 

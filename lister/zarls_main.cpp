@@ -33,9 +33,7 @@
 #include "lister/tiff.h"
 #include "lister/webp.h"
 #include "lister/xbm.h"
-#include "platform/console.h"
-
-const MODULE_BANNER zarls_banner = ZARVEL_BANNER("ZARLS Zarvel list program 1.1");
+#include "platform/posix/console.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "common/depend.h"
 #include "common/fb.h"
-#include "platform/vm.h"
+#include "platform/vm/vm.h"
 #include "stripper/breaks_held.h"
 #include "stripper/ems.h"
 #include "stripper/xms.h"

@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "platform/posix/console.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/held_file.h"
+#include "platform/posix/held_file.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/open_regular.h"
+#include "platform/posix/open_regular.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

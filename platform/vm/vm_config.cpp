@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/vm_internal.h"
-#include "platform/vm_machine.h"
+#include "platform/vm/vm_internal.h"
+#include "platform/vm/vm_machine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/vm_ems.h"
+#include "platform/vm/vm_ems.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/vm_internal.h"
+#include "platform/vm/vm_internal.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/vm_int.h"
+#include "platform/vm/vm_int.h"
 
 inline constexpr std::uint32_t VM_EMS_PAGE_BYTES = 16384;
 inline constexpr std::uint16_t VM_EMS_FRAME_SEGMENT = 0xD000;

@@ -1,12 +1,12 @@
-#include "platform/vm_int.h"
+#include "platform/vm/vm_int.h"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 #include <string>
 
-#include "platform/vm_internal.h"
-#include "platform/vm_xms.h"
+#include "platform/vm/vm_internal.h"
+#include "platform/vm/vm_xms.h"
 
 namespace {
 

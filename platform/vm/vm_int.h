@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/vm.h"
+#include "platform/vm/vm.h"
 
 struct VM_REGS {
     std::uint16_t ax = 0;

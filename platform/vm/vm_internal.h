@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/vm_int.h"
+#include "platform/vm/vm_int.h"
 
 // Builds the default machine unless one is already set up.
 void vm_machine_ready();

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/vm_ems.h"
-#include "platform/vm_xms.h"
+#include "platform/vm/vm_ems.h"
+#include "platform/vm/vm_xms.h"
 
 struct VM_MACHINE_CONFIG {
     std::uint32_t far_heap_bytes = 448 * 1024;  // multiple of 16, at most VM_FAR_HEAP_MAX_BYTES

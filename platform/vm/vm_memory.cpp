@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/vm.h"
-#include "platform/vm_internal.h"
-#include "platform/vm_ranges.h"
+#include "platform/vm/vm.h"
+#include "platform/vm/vm_internal.h"
+#include "platform/vm/vm_ranges.h"
 
 namespace {
 

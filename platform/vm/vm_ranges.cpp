@@ -1,4 +1,4 @@
-#include "platform/vm_ranges.h"
+#include "platform/vm/vm_ranges.h"
 
 #include <algorithm>
 

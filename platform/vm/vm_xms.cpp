@@ -1,4 +1,4 @@
-#include "platform/vm_xms.h"
+#include "platform/vm/vm_xms.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/vm_internal.h"
-#include "platform/vm_ranges.h"
+#include "platform/vm/vm_internal.h"
+#include "platform/vm/vm_ranges.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/vm_int.h"
+#include "platform/vm/vm_int.h"
 
 inline constexpr FAR_PTR VM_XMS_ENTRY{0xFC00, 0x0010};
 

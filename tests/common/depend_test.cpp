@@ -1,5 +1,6 @@
 #include "common/depend.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -120,6 +121,39 @@ TEST_F(DependTest, DiskFree) {
 
 TEST(DependConcat, JoinsTwoTexts) {
     EXPECT_EQ(depend_concat("sub/", "A.GIF"), "sub/A.GIF");
+}
+
+// The compact names: byte order (bytes 0x80 and up after ASCII), links to
+// files listed, links to directories and dangling links not, and each name
+// opens relative to the directory held open.
+TEST(DependNames, CompactNamesOpenRelativeToTheirDirectory) {
+    TEMP_DIR dir;
+    dir.write("b.gif", "b");
+    dir.write("\xC3\xA9.gif", "e");
+    dir.write("A.gif", "a");
+    ASSERT_EQ(symlink("b.gif", dir.file("link.gif").c_str()), 0);
+    ASSERT_EQ(symlink("/", dir.file("root.gif").c_str()), 0);
+    ASSERT_EQ(symlink("missing", dir.file("gone.gif").c_str()), 0);
+    const auto names = depend_expand_names(dir.path() + "/*.gif");
+    ASSERT_TRUE(names.has_value());
+    ASSERT_EQ(names->names.size(), 4u);
+    const char* expected[] = {"A.gif", "b.gif", "link.gif", "\xC3\xA9.gif"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_STREQ(names->names.name(i), expected[i]);
+        EXPECT_EQ(names->full_name(i), dir.path() + "/" + expected[i]);
+    }
+    const int fd = openat(names->names.fd(), names->names.name(2), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char byte = 0;
+    EXPECT_EQ(read(fd, &byte, 1), 1);
+    EXPECT_EQ(byte, 'b');
+    close(fd);
+
+    const auto file = depend_expand_names(dir.file("b.gif"));
+    ASSERT_TRUE(file.has_value());
+    ASSERT_EQ(file->names.size(), 1u);
+    EXPECT_EQ(file->full_name(0), dir.file("b.gif"));
+    EXPECT_EQ(file->names.fd(), AT_FDCWD);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vm_machine.h"
+#include "platform/vm/vm_machine.h"
 
 namespace {
 
