@@ -134,7 +134,5 @@ if(EXISTS "${_record}")
 endif()
 file(REMOVE "${_manifest}")
 ]=])
-if(NOT TARGET uninstall)
-  add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -P ${PROJECT_BINARY_DIR}/zarvel_uninstall.cmake
-                    COMMENT "Removing the installed files")
-endif()
+add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -P ${PROJECT_BINARY_DIR}/zarvel_uninstall.cmake
+                  COMMENT "Removing the installed files")

@@ -10,7 +10,7 @@
 #include "common/fb_owner.h"
 #include "common/gif.h"
 #include "common/status_texts.h"
-#include "platform/open_regular.h"
+#include "platform/posix/open_regular.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "checker/check_record.h"
 #include "common/console_text.h"
-#include "platform/console.h"
+#include "platform/posix/console.h"
 
 CHECK_SETTINGS check_settings;
 CHECK_FILE_STATE check_state;

@@ -2,7 +2,7 @@
 // settings chosen on the command line, the per-file state, block kinds and the
 // succession rule, finding categories with their levels, check results, and the
 // paging printers and dumps through which every report line is written.
-// Library: picprobe_report (links zarvel_platform for the screen rows and the key).
+// Library: picprobe_report (links zarvel_posix for the screen rows and the key).
 #pragma once
 
 #include <cstddef>

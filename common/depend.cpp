@@ -7,7 +7,7 @@
 #include <new>
 
 #include "common/match.h"
-#include "platform/directory.h"
+#include "platform/posix/directory.h"
 
 const MODULE_BANNER depend_banner =
     ZARVEL_BANNER("DEPEND hardware/OS dependencies for DOS 1.4 with MATCH 1.1");

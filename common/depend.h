@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/banner.h"
-#include "platform/directory.h"
+#include "platform/posix/directory.h"
 
 // The complete names one target stands for, in directory order (sorted by name).
 // std::nullopt is a bad target; an empty list means nothing matched.

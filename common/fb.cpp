@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "common/status_texts.h"
-#include "platform/held_file.h"
+#include "platform/posix/held_file.h"
 
 #ifdef FB_READ_ONLY_BUILD
 const MODULE_BANNER fb_banner = ZARVEL_BANNER("FB File Buffer module 1.2 Read-Only");

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/status_texts.h"
-#include "platform/held_file.h"
+#include "platform/posix/held_file.h"
 
 #ifdef GIF_MINIMAL_BUILD
 const MODULE_BANNER gif_banner = ZARVEL_BANNER("GIF Gif Processor module 1.21 minimal");

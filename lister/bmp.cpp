@@ -6,7 +6,7 @@
 #include "common/status_texts.h"
 #include "lister/fm.h"
 #include "lister/format_util.h"
-#include "platform/held_file.h"
+#include "platform/posix/held_file.h"
 
 const MODULE_BANNER bmp_banner = ZARVEL_BANNER("BMP (Windows & OS/2 Bitmap) format module 1.0");
 

@@ -17,7 +17,7 @@
 #include "lister/json_listing.h"
 #include "lister/options.h"
 #include "lister/report.h"
-#include "platform/held_file.h"
+#include "platform/posix/held_file.h"
 
 namespace {
 

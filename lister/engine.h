@@ -9,6 +9,11 @@
 // fm_free_config). Until it is called, every identification asks the registry.
 void fm_identify_prepare();
 
+// Asks the format readers in identification order. 0 with a non-zero id when
+// recognised, FM_NOT_RECOGNIZED with id 0 when not, any other status (id 0)
+// when a reader failed.
+STATUS fm_identify(const char* name, FORMAT_ID* id);
+
 // fm_identify, also telling which row recognised the file (nullptr when none).
 STATUS fm_identify_row(const char* name, FORMAT_ID* id, const FORMAT_ROW** row);
 

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/posix/files.h"
 
 const MODULE_BANNER fm_banner = ZARVEL_BANNER("FM Formats module 1.0.");
 

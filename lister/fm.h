@@ -66,8 +66,3 @@ std::optional<std::string> fm_next_token(std::FILE* stream);
 STATUS fm_skip_line(std::FILE* stream);
 
 const char* fm_message(STATUS code);
-
-// Asks the format readers in identification order. 0 with a non-zero id when
-// recognised, FM_NOT_RECOGNIZED with id 0 when not, any other status (id 0)
-// when a reader failed.
-STATUS fm_identify(const char* name, FORMAT_ID* id);

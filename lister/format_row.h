@@ -47,7 +47,7 @@ struct FORMAT_ROW {
     std::unique_ptr<FORMAT_RECORD> (*make_record)(FORMAT_ID id);
 };
 
-// The identification steps in order; a step whose reader is not built
-// yet holds nullptr and recognises nothing.
+// The identification steps in order (lister/format_steps.cpp, built into the
+// engine's library with the identification that walks them).
 inline constexpr int FORMAT_STEPS = 14;
 extern const FORMAT_ROW* const format_steps[FORMAT_STEPS];

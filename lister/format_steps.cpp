@@ -12,7 +12,8 @@
 #include "lister/webp.h"
 #include "lister/xbm.h"
 
-// The identification order; a format not built yet holds nullptr.
+// The identification order: a row comes where its signature cannot be mistaken
+// for that of a row after it.
 const FORMAT_ROW* const format_steps[FORMAT_STEPS] = {
     &gif_row,   // 1, tried on every file without an extension list
     &img_row,   // 2

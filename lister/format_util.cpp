@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/held_file.h"
+#include "platform/posix/held_file.h"
 
 PROBE_RESULT probe_file_start(const char* name, std::span<std::uint8_t> bytes) {
     // The file in hand answers from its first block, without a stream.

@@ -12,8 +12,7 @@ bool steps_prepared = false;
 
 void fm_identify_prepare() {
     for (int i = 0; i < FORMAT_STEPS; ++i) {
-        const FORMAT_ROW* step = format_steps[i];
-        step_extensions[i] = step == nullptr ? nullptr : fm_extensions(step->type_name);
+        step_extensions[i] = fm_extensions(format_steps[i]->type_name);
     }
     steps_prepared = true;
 }
@@ -23,7 +22,6 @@ STATUS fm_identify_row(const char* name, FORMAT_ID* id, const FORMAT_ROW** row) 
     *row = nullptr;
     for (int i = 0; i < FORMAT_STEPS; ++i) {
         const FORMAT_ROW* step = format_steps[i];
-        if (step == nullptr) continue;
         const char* const* extensions =
             steps_prepared ? step_extensions[i] : fm_extensions(step->type_name);
         if (extensions == nullptr && !step->tried_without_list) continue;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "lister/driver.h"
-#include "platform/held_file.h"
+#include "platform/posix/held_file.h"
 
 namespace {
 

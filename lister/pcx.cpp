@@ -6,7 +6,7 @@
 #include "common/status_texts.h"
 #include "lister/fm.h"
 #include "lister/format_util.h"
-#include "platform/held_file.h"
+#include "platform/posix/held_file.h"
 
 const MODULE_BANNER pcx_banner = ZARVEL_BANNER("PCX format module 1.0");
 

@@ -7,7 +7,7 @@
 #include "common/status_texts.h"
 #include "lister/fm.h"
 #include "lister/text_number.h"
-#include "platform/held_file.h"
+#include "platform/posix/held_file.h"
 
 const MODULE_BANNER pnm_banner = ZARVEL_BANNER("PNM (PBM/PGM/PPM) format module 1.0");
 

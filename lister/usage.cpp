@@ -4,7 +4,7 @@
 #include "common/depend.h"
 #include "lister/driver.h"
 #include "lister/fm.h"
-#include "platform/console.h"
+#include "platform/posix/console.h"
 
 namespace {
 
@@ -52,6 +52,9 @@ constexpr const char* usage_last[] = {
 };
 
 }  // namespace
+
+// The program's banner, defined with the usage screen that opens with it.
+const MODULE_BANNER zarls_banner = ZARVEL_BANNER("ZARLS Zarvel list program 1.1");
 
 void lister_write_usage(bool pause) {
     std::printf(CLI_USAGE_CREDIT, zarls_banner.banner);

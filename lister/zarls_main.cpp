@@ -34,9 +34,7 @@
 #include "lister/webp.h"
 #include "lister/xbm.h"
 #include "lister/zarls_status_text.h"
-#include "platform/console.h"
-
-const MODULE_BANNER zarls_banner = ZARVEL_BANNER("ZARLS Zarvel list program 1.1");
+#include "platform/posix/console.h"
 
 namespace {
 

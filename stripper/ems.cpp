@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/vm_int.h"
+#include "platform/vm/vm_int.h"
 
 const MODULE_BANNER ems_banner = ZARVEL_BANNER("EMS interface library version 2.31");
 

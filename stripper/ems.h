@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "common/banner.h"
-#include "platform/vm.h"
+#include "platform/vm/vm.h"
 
 inline constexpr std::uint16_t EMS_WORK_PAGE = 2;
 inline constexpr std::uint32_t EMS_PAGE_BYTES = 16384;

@@ -18,7 +18,7 @@
 #include "common/depend.h"
 #include "common/fb.h"
 #include "common/status_texts.h"
-#include "platform/vm.h"
+#include "platform/vm/vm.h"
 #include "stripper/breaks_held.h"
 #include "stripper/ems.h"
 #include "stripper/xms.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/vm_int.h"
+#include "platform/vm/vm_int.h"
 
 const MODULE_BANNER xms_banner = ZARVEL_BANNER("XMS interface library version 1.42");
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "common/banner.h"
-#include "platform/vm.h"
+#include "platform/vm/vm.h"
 
 inline constexpr std::uint8_t XMS_ERR_NOT_INIT = 0x40;     // library not initialised
 inline constexpr std::uint8_t XMS_ERR_UMB_SIZE = 0x41;     // upper memory request of 1 MB or more

@@ -16,7 +16,6 @@ constexpr const char* SAMPLE_NAMES[] = {"a.gif", "B.PCX", "c.d.ras",  "noext",
 
 void walk_registry() {
     for (const FORMAT_ROW* row : format_steps) {
-        if (row == nullptr) continue;
         const char* const* list = fm_extensions(row->type_name);
         if (list == nullptr) continue;
         std::size_t count = 0;

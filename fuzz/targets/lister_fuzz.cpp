@@ -40,9 +40,7 @@ void start_once() {
         if (fb_init(2, 512) != 0) fuzz_fail("fb_init failed");
         if (!comsrch_check(SEARCH)) fuzz_fail("the fixed search does not parse");
         std::string config;
-        for (const FORMAT_ROW* row : format_steps) {
-            if (row != nullptr) config += std::string(row->type_name) + " dat\n";
-        }
+        for (const FORMAT_ROW* row : format_steps) config += std::string(row->type_name) + " dat\n";
         const std::string name = fuzz_write_file(
             "ZARLS.CFG", reinterpret_cast<const std::uint8_t*>(config.data()), config.size());
         if (fm_load_config("", name.c_str(), nullptr) != 0)
@@ -106,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (choice < FORMAT_STEPS) {
         list_flags = LIST_STRIP_DIRS;
         search_text = nullptr;
-        if (format_steps[choice] != nullptr) list_with_row(*format_steps[choice], name.c_str());
+        list_with_row(*format_steps[choice], name.c_str());
     } else {
         list_flags = LIST_STRIP_DIRS;
         if (selector & 0x10) list_flags |= LIST_VERBOSE;

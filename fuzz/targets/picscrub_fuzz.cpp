@@ -16,8 +16,8 @@
 
 #include "common/fb.h"
 #include "fuzz_support.h"
-#include "platform/vm.h"
-#include "platform/vm_machine.h"
+#include "platform/vm/vm.h"
+#include "platform/vm/vm_machine.h"
 #include "stripper/ems.h"
 #include "stripper/mf.h"
 #include "stripper/picscrub_status_text.h"

@@ -13,8 +13,8 @@
 
 #include "common/fb.h"
 #include "common/status.h"
-#include "platform/vm.h"
-#include "platform/vm_machine.h"
+#include "platform/vm/vm.h"
+#include "platform/vm/vm_machine.h"
 #include "run_program.h"
 #include "stripper/ems.h"
 #include "stripper/picscrub_status_text.h"

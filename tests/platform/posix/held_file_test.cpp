@@ -1,0 +1,60 @@
+#include "platform/posix/held_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+// Reads a whole stream, as the readers do, byte by byte.
+std::string drain(std::FILE* stream) {
+    std::string bytes;
+    for (int c; (c = std::fgetc(stream)) != EOF;) bytes += static_cast<char>(c);
+    return bytes;
+}
+
+// A held file whose first block is shorter than the file: the rest comes from
+// the descriptor, seeks go anywhere, and every view starts at 0.
+TEST(HeldFile, ViewsServeTheFirstBlockThenTheFile) {
+    TEMP_DIR dir;
+    std::string contents;
+    for (int i = 0; i < 10000; ++i) contents += static_cast<char>('a' + i % 26);
+    const std::string path = dir.write("f.bin", contents);
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::uint8_t start[100];
+    ASSERT_EQ(read(fd, start, sizeof start), 100);
+    const HELD_FILE held{path.c_str(), fd, 10000, start, sizeof start};
+    platform_hold_file(&held);
+
+    std::FILE* view = platform_open_read(path.c_str());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(drain(view), contents);
+    EXPECT_TRUE(std::feof(view));
+    ASSERT_EQ(std::fseek(view, -1, SEEK_END), 0);
+    EXPECT_EQ(std::fgetc(view), contents.back());
+    ASSERT_EQ(std::fseek(view, 0, SEEK_END), 0);
+    EXPECT_EQ(std::ftell(view), 10000);
+    EXPECT_NE(std::fseek(view, -20000, SEEK_CUR), 0);
+    std::FILE* second = platform_held_view(path.c_str());
+    ASSERT_NE(second, nullptr);
+    char first[4] = {};
+    EXPECT_EQ(std::fread(first, 1, 3, second), 3u);
+    EXPECT_STREQ(first, "abc");
+    EXPECT_EQ(std::fclose(second), 0);
+    EXPECT_EQ(std::fclose(view), 0);
+
+    // Other names open as ever; after the hold the name opens by itself.
+    EXPECT_EQ(platform_held_view(dir.file("other").c_str()), nullptr);
+    platform_hold_file(nullptr);
+    EXPECT_EQ(platform_held_view(path.c_str()), nullptr);
+    // The views did not close the holder's descriptor.
+    EXPECT_EQ(close(fd), 0);
+}
+
+}  // namespace
