@@ -6,6 +6,7 @@
 #include "lister/bmp.h"
 #include "lister/disp.h"
 #include "lister/format_util.h"
+#include "lister/line_out.h"
 #include "lister/listing_figures.h"
 
 namespace {
@@ -115,10 +116,13 @@ void print_flags(const BMP_INFO& info, std::int32_t length) {
     // Four letters and a blank, or the five of the later Windows headers;
     // those fill the column, so a length of six digits gets a blank of its own
     // rather than running into them. See decisions: later Windows bitmap headers.
+    const LINE_OUT out;
     if (std::strlen(letters) < 5) {
-        std::printf("%-4s ", letters);
+        out.text_left(letters, 4);  // "%-4s "
+        out.ch(' ');
     } else {
-        std::printf(length > 99999 ? "%s " : "%s", letters);
+        out.text(letters);  // "%s " or "%s"
+        if (length > 99999) out.ch(' ');
     }
 }
 
@@ -136,10 +140,13 @@ namespace {
 
 void print_compression(const BMP_INFO& info) {
     const auto figure = bmp_compression(info);
+    const LINE_OUT out;
     if (figure) {
-        std::printf("C~%-3" PRId64 " ", *figure);
+        out.text("C~");  // "C~%-3" PRId64 " "
+        out.number_left(*figure, 3);
+        out.ch(' ');
     } else {
-        std::printf("C~--  ");
+        out.text("C~--  ");
     }
 }
 
@@ -148,21 +155,29 @@ void print_compression(const BMP_INFO& info) {
 void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length) {
     disp_print_type(info->id, "BMP");
     print_flags(*info, length);
-    std::printf("%6ld %4lu x %4lu", static_cast<long>(length), as_ulong(info->width),
-                as_ulong(info->height));
+    disp_print_size(length, as_ulong(info->width), as_ulong(info->height));
+    const LINE_OUT out;
 
     int tail = 1;
     const std::uint32_t colors = bmp_colors(*info);
     const int depth = bmp_depth(*info);
     if (colors == 0xFFFFFFFFu && depth >= 32) {
         // True colour. See decisions: BMP true colour.
-        std::printf(", %2d bit ", depth);
+        out.text(", ");  // ", %2d bit "
+        out.number(depth, 2);
+        out.text(" bit ");
     } else if (colors <= 99999) {
-        std::printf(" @ %-5lu ", as_ulong(colors));
+        out.text(" @ ");  // " @ %-5lu "
+        out.number_left(as_ulong(colors), 5);
+        out.ch(' ');
     } else if (std::has_single_bit(colors)) {
-        std::printf(", %2d bit ", std::countr_zero(colors));
+        out.text(", ");  // ", %2d bit "
+        out.number(std::countr_zero(colors), 2);
+        out.text(" bit ");
     } else {
-        std::printf(" @ %lu ", as_ulong(colors));
+        out.text(" @ ");  // " @ %lu "
+        out.number(as_ulong(colors));
+        out.ch(' ');
         tail += wide_count_width;
     }
 
@@ -175,21 +190,33 @@ void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length) 
         }
         if (extra->x_resolution != 0 || extra->y_resolution != 0) {
             if (win3) {
-                std::printf("X%3ld,Y%3ld ", static_cast<long>(extra->x_resolution),
-                            static_cast<long>(extra->y_resolution));
+                out.ch('X');  // "X%3ld,Y%3ld "
+                out.number(static_cast<long>(extra->x_resolution), 3);
+                out.text(",Y");
+                out.number(static_cast<long>(extra->y_resolution), 3);
+                out.ch(' ');
                 tail += win3_resolution_width;
             } else {
-                std::printf("X%3ld,Y%3ld dp%c ", static_cast<long>(extra->x_resolution),
-                            static_cast<long>(extra->y_resolution), extra->units == 0 ? 'm' : '?');
+                out.ch('X');  // "X%3ld,Y%3ld dp%c "
+                out.number(static_cast<long>(extra->x_resolution), 3);
+                out.text(",Y");
+                out.number(static_cast<long>(extra->y_resolution), 3);
+                out.text(" dp");
+                out.ch(extra->units == 0 ? 'm' : '?');
+                out.ch(' ');
                 tail += os2_resolution_width;
             }
         }
         if (extra->colors_important != 0 && extra->colors_important != colors) {
             if (win3) {
-                std::printf("I-%3lu ", as_ulong(extra->colors_important));
+                out.text("I-");  // "I-%3lu "
+                out.number(as_ulong(extra->colors_important), 3);
+                out.ch(' ');
                 tail += win3_important_width;
             } else {
-                std::printf("I%-3lu ", as_ulong(extra->colors_important));
+                out.ch('I');  // "I%-3lu "
+                out.number_left(as_ulong(extra->colors_important), 3);
+                out.ch(' ');
                 tail += os2_important_width;
             }
         }

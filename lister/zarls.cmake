@@ -2,6 +2,7 @@
 add_library(zarls_core STATIC
   comsrch.cpp
   disp.cpp
+  line_out.cpp
   engine.cpp
   fm.cpp
   figures_gif.cpp
