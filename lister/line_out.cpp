@@ -1,17 +1,53 @@
 #include "lister/line_out.h"
 
-#include <cstring>
+#include <string>
+
+namespace {
+
+// The line being written, the stream it goes to and how many writers are
+// alive: the buffer is written out when the last of them ends.
+std::string pending;
+std::FILE* pending_stream = nullptr;
+int writers = 0;
+
+void write_pending() {
+    if (!pending.empty() && pending_stream != nullptr) {
+        fwrite_unlocked(pending.data(), 1, pending.size(), pending_stream);
+    }
+    pending.clear();
+}
+
+// Text for another stream than the pending line's first sends that line on.
+void switch_stream(std::FILE* stream) {
+    if (stream == pending_stream) return;
+    write_pending();
+    pending_stream = stream;
+}
+
+}  // namespace
+
+LINE_OUT::LINE_OUT(std::FILE* stream) : stream_(stream) {
+    ++writers;
+}
+
+LINE_OUT::~LINE_OUT() {
+    if (--writers == 0) write_pending();
+}
+
+void LINE_OUT::text(std::string_view shown) const {
+    switch_stream(stream_);
+    pending.append(shown);
+}
+
+void LINE_OUT::ch(int c) const {
+    switch_stream(stream_);
+    pending.push_back(static_cast<char>(static_cast<unsigned char>(c)));
+}
 
 void LINE_OUT::put_fill(char fill, int count) const {
-    // Widths of the listing are small; a long run goes in pieces.
-    char run[64];
-    std::memset(run, fill, sizeof run);
-    while (count > 0) {
-        const int piece =
-            count < static_cast<int>(sizeof run) ? count : static_cast<int>(sizeof run);
-        fwrite_unlocked(run, 1, static_cast<std::size_t>(piece), stream_);
-        count -= piece;
-    }
+    if (count <= 0) return;
+    switch_stream(stream_);
+    pending.append(static_cast<std::size_t>(count), fill);
 }
 
 void LINE_OUT::text_left(std::string_view shown, int width) const {

@@ -1,9 +1,11 @@
 // The listing lines written field by field without a format string: each call
 // does what one printf conversion does (the lines' documented format strings,
-// named beside each call, stay the definition) and puts the bytes straight into
-// the stream's buffer, so output is byte for byte what printf gave and in the
-// same order with anything else written to the stream. See decisions: listing
-// lines without printf.
+// named beside each call, stay the definition), so output is byte for byte
+// what printf gave. The fields gather in one reused line buffer that goes to
+// the stream in one write when the outermost writer of the line ends: writers
+// made by helpers while another is alive add to the same line, and nothing
+// else is written between the first field and that write, so the order with
+// other output stays as it was. See decisions: listing lines without printf.
 #pragma once
 
 #include <charconv>
@@ -13,14 +15,15 @@
 
 class LINE_OUT {
   public:
-    explicit LINE_OUT(std::FILE* stream = stdout) : stream_(stream) {}
+    explicit LINE_OUT(std::FILE* stream = stdout);
+    ~LINE_OUT();
+    LINE_OUT(const LINE_OUT&) = delete;
+    LINE_OUT& operator=(const LINE_OUT&) = delete;
 
     // "%s", and literal text.
-    void text(std::string_view text) const {
-        fwrite_unlocked(text.data(), 1, text.size(), stream_);
-    }
+    void text(std::string_view text) const;
     // "%c".
-    void ch(int c) const { putc_unlocked(static_cast<unsigned char>(c), stream_); }
+    void ch(int c) const;
     // "%-*s": text, then blanks up to width.
     void text_left(std::string_view text, int width) const;
     // "%*s": blanks up to width, then text; a negative width is "%-*s" with -width.
