@@ -103,12 +103,19 @@ const FORMAT_NAME_ENTRY* first_of_selector(const FORMAT_NAME_ENTRY* entry) {
     return entry;
 }
 
+// The program keeps the "C" locale, where only A to Z have a lower case: the
+// fold is done inline rather than by a call per byte (it runs for every
+// extension of every row for every file).
+constexpr unsigned char fold_case(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
 bool equal_no_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y)) return false;
+        if (fold_case(x) != fold_case(y)) return false;
     }
     return true;
 }
