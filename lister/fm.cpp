@@ -120,6 +120,16 @@ bool equal_no_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+// equal_no_case for two NUL-ended texts, walked once: most entries differ at
+// their first byte.
+bool equal_text_no_case(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const auto x = static_cast<unsigned char>(*a);
+        if (fold_case(x) != fold_case(static_cast<unsigned char>(*b))) return false;
+        if (x == '\0') return true;
+    }
+}
+
 bool config_space(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -330,26 +340,28 @@ bool fm_extension_exact_match(const char* name, const char* const* extensions) {
     const char* extension = extension_of(name);
     if (extension == nullptr || extensions == nullptr) return false;
     for (; *extensions != nullptr; ++extensions) {
-        if (equal_no_case(extension, *extensions)) return true;
+        if (equal_text_no_case(extension, *extensions)) return true;
     }
     return false;
 }
 
+// The header readers read byte by byte; the program has one thread, so the
+// stream is read without taking its lock for every byte.
 std::optional<std::string> fm_next_token(std::FILE* stream) {
-    int c = std::getc(stream);
-    while (header_space(c)) c = std::getc(stream);
+    int c = getc_unlocked(stream);
+    while (header_space(c)) c = getc_unlocked(stream);
     if (c == EOF) return std::nullopt;
 
     std::string token;
     while (c != EOF && !header_space(c)) {
         if (token.size() == max_header_token) return std::nullopt;
         token.push_back(static_cast<char>(c));
-        c = std::getc(stream);
+        c = getc_unlocked(stream);
     }
     if (c == EOF) return std::nullopt;
 
     // A token counts only when more data follows the white space after it.
-    while (header_space(c)) c = std::getc(stream);
+    while (header_space(c)) c = getc_unlocked(stream);
     if (c == EOF) return std::nullopt;
     if (std::ungetc(c, stream) == EOF) return std::nullopt;
     return token;
@@ -357,7 +369,7 @@ std::optional<std::string> fm_next_token(std::FILE* stream) {
 
 STATUS fm_skip_line(std::FILE* stream) {
     for (;;) {
-        const int c = std::getc(stream);
+        const int c = getc_unlocked(stream);
         if (c == '\n') return 0;
         if (c == EOF) return std::feof(stream) ? FM_TOKEN_EOF : FM_TOKEN_READ_ERROR;
     }
