@@ -29,6 +29,12 @@ int sign(int v) {
     return (v > 0) - (v < 0);
 }
 
+// -1, 0 or 1 as strcmp's sign, from the one comparison.
+int order(const char* a, const char* b) {
+    if (name_order_less(a, b)) return -1;
+    return name_order_less(b, a) ? 1 : 0;
+}
+
 // Every ordered pair against strcmp, so the bytes that follow a name in the
 // block (the next name) never decide.
 void expect_strcmp_order(const std::vector<std::string>& names) {
@@ -39,18 +45,38 @@ void expect_strcmp_order(const std::vector<std::string>& names) {
             const char* b = block.name(j);
             SCOPED_TRACE(names[i] + " | " + names[j]);
             EXPECT_EQ(name_order_less(a, b), std::strcmp(a, b) < 0);
-            EXPECT_EQ(name_order_less(a, b) ? -1 : name_order_less(b, a) ? 1 : 0,
-                      sign(std::strcmp(a, b)));
+            EXPECT_EQ(order(a, b), sign(std::strcmp(a, b)));
         }
     }
 }
 
 TEST(NameOrder, AgreesWithStrcmp) {
-    expect_strcmp_order({"", "a", "b", "ab", "abc", "abcdefg", "abcdefgh", "abcdefghi",
-                         "abcdefgh0", "abcdefgi", "abcdefghijklmnop", "abcdefghijklmnoq",
-                         "abcdefghijklmno", "f000123.gif", "f000124.gif", "f000123.gif.bak",
-                         "F000123.GIF", "\x7f", "\x80", "\xff\xfe", "\xe9t\xe9.png", "a\x01",
-                         "a\x01\x01\x01\x01\x01\x01\x01\x01", "a b", "~", ".hidden"});
+    expect_strcmp_order({"",
+                         "a",
+                         "b",
+                         "ab",
+                         "abc",
+                         "abcdefg",
+                         "abcdefgh",
+                         "abcdefghi",
+                         "abcdefgh0",
+                         "abcdefgi",
+                         "abcdefghijklmnop",
+                         "abcdefghijklmnoq",
+                         "abcdefghijklmno",
+                         "f000123.gif",
+                         "f000124.gif",
+                         "f000123.gif.bak",
+                         "F000123.GIF",
+                         "\x7f",
+                         "\x80",
+                         "\xff\xfe",
+                         "\xe9t\xe9.png",
+                         "a\x01",
+                         "a\x01\x01\x01\x01\x01\x01\x01\x01",
+                         "a b",
+                         "~",
+                         ".hidden"});
 }
 
 TEST(NameOrder, AgreesWithStrcmpOnRandomNames) {

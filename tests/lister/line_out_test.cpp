@@ -41,8 +41,8 @@ const std::string long_text(150, 'n');
 // Each field against printf with the format it stands for: the values of the
 // listing's figures with their extremes, widths that the value overflows, signs.
 TEST(LineOut, NumbersMatchPrintf) {
-    const long long values[] = {0, 1, -1, 7, 99, 100, -100, 99999, 100000, 123456789,
-                                INT_MAX, INT_MIN, LLONG_MAX, LLONG_MIN};
+    const long long values[] = {0,     1,      -1,        7,       99,      100,       -100,
+                                99999, 100000, 123456789, INT_MAX, INT_MIN, LLONG_MAX, LLONG_MIN};
     for (const long long v : values) {
         for (const int width : {0, 1, 2, 3, 5, 6, 12, 25}) {
             SCOPED_TRACE(std::to_string(v) + " width " + std::to_string(width));
