@@ -1,53 +1,71 @@
 #include "lister/line_out.h"
 
-#include <string>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
 // The line being written, the stream it goes to and how many writers are
-// alive: the buffer is written out when the last of them ends.
-std::string pending;
-std::FILE* pending_stream = nullptr;
-int writers = 0;
+// alive: the buffer is written out when the last of them ends (or when it is
+// full: a line longer than the buffer goes in pieces, in order).
+struct PENDING_LINE {
+    char bytes[512];
+    std::size_t used = 0;
+    std::FILE* stream = nullptr;
+    int writers = 0;
+};
+PENDING_LINE line;
 
 void write_pending() {
-    if (!pending.empty() && pending_stream != nullptr) {
-        fwrite_unlocked(pending.data(), 1, pending.size(), pending_stream);
-    }
-    pending.clear();
+    if (line.used != 0) fwrite_unlocked(line.bytes, 1, line.used, line.stream);
+    line.used = 0;
 }
 
-// Text for another stream than the pending line's first sends that line on.
-void switch_stream(std::FILE* stream) {
-    if (stream == pending_stream) return;
-    write_pending();
-    pending_stream = stream;
+// Room for count more bytes of the line for stream (count at most the
+// buffer's size). Text for another stream than the pending line's first
+// sends that line on.
+char* room(std::FILE* stream, std::size_t count) {
+    if (stream != line.stream) {
+        write_pending();
+        line.stream = stream;
+    }
+    if (count > sizeof line.bytes - line.used) write_pending();
+    char* at = line.bytes + line.used;
+    line.used += count;
+    return at;
 }
 
 }  // namespace
 
 LINE_OUT::LINE_OUT(std::FILE* stream) : stream_(stream) {
-    ++writers;
+    ++line.writers;
 }
 
 LINE_OUT::~LINE_OUT() {
-    if (--writers == 0) write_pending();
+    if (--line.writers == 0) write_pending();
 }
 
 void LINE_OUT::text(std::string_view shown) const {
-    switch_stream(stream_);
-    pending.append(shown);
+    if (shown.size() > sizeof line.bytes) {
+        // Longer than the buffer: after what is pending, directly.
+        room(stream_, 0);
+        write_pending();
+        fwrite_unlocked(shown.data(), 1, shown.size(), stream_);
+        return;
+    }
+    std::memcpy(room(stream_, shown.size()), shown.data(), shown.size());
 }
 
 void LINE_OUT::ch(int c) const {
-    switch_stream(stream_);
-    pending.push_back(static_cast<char>(static_cast<unsigned char>(c)));
+    *room(stream_, 1) = static_cast<char>(static_cast<unsigned char>(c));
 }
 
 void LINE_OUT::put_fill(char fill, int count) const {
-    if (count <= 0) return;
-    switch_stream(stream_);
-    pending.append(static_cast<std::size_t>(count), fill);
+    while (count > 0) {
+        const std::size_t piece = std::min(static_cast<std::size_t>(count), sizeof line.bytes);
+        std::memset(room(stream_, piece), fill, piece);
+        count -= static_cast<int>(piece);
+    }
 }
 
 void LINE_OUT::text_left(std::string_view shown, int width) const {

@@ -30,13 +30,16 @@ std::string written(const std::function<void(const LINE_OUT&)>& write) {
 // What printf gives for one conversion.
 template <typename... ARGS>
 std::string printed(const char* format, ARGS... args) {
-    char text[256];
-    const int n = std::snprintf(text, sizeof text, format, args...);
+    const int n = std::snprintf(nullptr, 0, format, args...);
     EXPECT_GE(n, 0);
-    return std::string(text, static_cast<std::size_t>(n));
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.pop_back();
+    return text;
 }
 
-const std::string long_text(150, 'n');
+// Longer than the writer's line buffer.
+const std::string long_text(700, 'n');
 
 // Each field against printf with the format it stands for: the values of the
 // listing's figures with their extremes, widths that the value overflows, signs.
@@ -70,7 +73,7 @@ TEST(LineOut, NumbersMatchPrintf) {
 TEST(LineOut, TextMatchesPrintf) {
     const std::string texts[] = {"", "A", "GIF89A", "WINBMPV5", "PNG_APNG_LONG", long_text};
     for (const std::string& text : texts) {
-        for (const int width : {-30, -1, 0, 4, 8, 12, 39, 200}) {
+        for (const int width : {-800, -30, -1, 0, 4, 8, 12, 39, 200, 1300}) {
             SCOPED_TRACE(text + " width " + std::to_string(width));
             EXPECT_EQ(written([&](const LINE_OUT& out) { out.text_right(text, width); }),
                       printed("%*s", width, text.c_str()));
@@ -83,6 +86,16 @@ TEST(LineOut, TextMatchesPrintf) {
         }
     }
     EXPECT_EQ(written([](const LINE_OUT& out) { out.blanks(-3); }), "");
+    // Many fields past the buffer's size stay in order.
+    std::string many;
+    for (int i = 0; i < 200; ++i) many += printed("%-7d|", i);
+    EXPECT_EQ(written([](const LINE_OUT& out) {
+                  for (int i = 0; i < 200; ++i) {
+                      out.number_left(i, 7);
+                      out.ch('|');
+                  }
+              }),
+              many);
     EXPECT_EQ(written([](const LINE_OUT& out) {
                   out.ch('\xE9');
                   out.ch(0);
