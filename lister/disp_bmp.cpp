@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "lister/bmp.h"
 #include "lister/disp.h"
@@ -49,6 +50,13 @@ char compression_letter(std::uint32_t compression) {
 constexpr std::uint32_t PROFILE_LINKED = 0x4C494E4B;    // "LINK"
 constexpr std::uint32_t PROFILE_EMBEDDED = 0x4D424544;  // "MBED"
 
+// Sets letters to the given ones, NUL-ended (at most five).
+void set_letters(char letters[6], std::initializer_list<char> chosen) {
+    std::size_t used = 0;
+    for (const char letter : chosen) letters[used++] = letter;
+    letters[used] = '\0';
+}
+
 }  // namespace
 
 // The flag letters; the line pads them to five columns. WIN3BMP keeps blank
@@ -59,19 +67,19 @@ void bmp_flags(const BMP_INFO& info, std::int32_t length, char letters[6]) {
     if (extra == nullptr) {
         switch (info.id) {
             case WIN3BMP:
-                std::snprintf(letters, 6, "--%c", info.top_down ? 'T' : ' ');
+                set_letters(letters, {'-', '-', info.top_down ? 'T' : ' '});
                 break;
             case WINBMPV2:
             case WINBMPV3:
             case WINBMPV4:
             case WINBMPV5:
-                std::snprintf(letters, 6, "--%c--", info.top_down ? 'T' : '-');
+                set_letters(letters, {'-', '-', info.top_down ? 'T' : '-', '-', '-'});
                 break;
             case OS2BMP20:
-                std::snprintf(letters, 6, "----");
+                set_letters(letters, {'-', '-', '-', '-'});
                 break;
             default:
-                std::snprintf(letters, 6, "-");
+                set_letters(letters, {'-'});
                 break;
         }
         return;
@@ -79,15 +87,14 @@ void bmp_flags(const BMP_INFO& info, std::int32_t length, char letters[6]) {
     const char size_differs = extra->file_size != static_cast<std::uint32_t>(length) ? 'E' : '-';
     switch (info.id) {
         case WIN2BMP:
-            std::snprintf(letters, 6, "%c", extra->flag != 0 ? 'D' : '-');
+            set_letters(letters, {extra->flag != 0 ? 'D' : '-'});
             break;
         case OS2BMP11:
-            std::snprintf(letters, 6, "%c", size_differs);
+            set_letters(letters, {size_differs});
             break;
         case WIN3BMP:
-            std::snprintf(letters, 6, "%c%c%c%c", size_differs,
-                          compression_letter(extra->compression), info.top_down ? 'T' : ' ',
-                          extra->alpha_mask != 0 ? 'A' : ' ');
+            set_letters(letters, {size_differs, compression_letter(extra->compression),
+                                  info.top_down ? 'T' : ' ', extra->alpha_mask != 0 ? 'A' : ' '});
             break;
         case WINBMPV2:
         case WINBMPV3:
@@ -95,15 +102,15 @@ void bmp_flags(const BMP_INFO& info, std::int32_t length, char letters[6]) {
         case WINBMPV5: {
             const bool profile =
                 extra->color_space == PROFILE_LINKED || extra->color_space == PROFILE_EMBEDDED;
-            std::snprintf(letters, 6, "%c%c%c%c%c", size_differs,
-                          compression_letter(extra->compression), info.top_down ? 'T' : '-',
-                          extra->alpha_mask != 0 ? 'A' : '-', profile ? 'P' : '-');
+            set_letters(letters, {size_differs, compression_letter(extra->compression),
+                                  info.top_down ? 'T' : '-', extra->alpha_mask != 0 ? 'A' : '-',
+                                  profile ? 'P' : '-'});
             break;
         }
         default:
-            std::snprintf(letters, 6, "%c%c%c%c", size_differs, extra->compression != 0 ? 'C' : '-',
-                          extra->color_encoding != 0 ? '?' : 'R',
-                          extra->rendering != 0 ? 'H' : '-');
+            set_letters(letters, {size_differs, extra->compression != 0 ? 'C' : '-',
+                                  extra->color_encoding != 0 ? '?' : 'R',
+                                  extra->rendering != 0 ? 'H' : '-'});
             break;
     }
 }
