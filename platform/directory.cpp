@@ -52,13 +52,13 @@ bool platform_read_directory(const std::string& directory,
         if (!is_regular(fd, *entry)) continue;
         if (!out->add(name)) return false;
     }
-    // Byte order, as strcmp and std::string compare, eight bytes at a time;
-    // the padding lets the last name be read so.
-    out->text_.insert(out->text_.end(), 7, '\0');
+    // Byte order, as strcmp and std::string compare, eight bytes at a time.
     const char* text = out->text_.data();
-    std::sort(out->starts_.begin(), out->starts_.end(), [text](std::uint32_t a, std::uint32_t b) {
-        return name_order_less(text + a, text + b);
-    });
+    const char* end = text + out->text_.size();
+    std::sort(out->starts_.begin(), out->starts_.end(),
+              [text, end](std::uint32_t a, std::uint32_t b) {
+                  return name_order_less(text + a, text + b, end);
+              });
     return true;
 }
 

@@ -25,10 +25,13 @@ inline std::uint64_t name_order_word(const char* p, bool* ended) {
     return kept_bits == 64 ? word : word & ~(~std::uint64_t{0} >> kept_bits);
 }
 
-// a < b in byte order, for NUL-ended names that may be read 8 bytes at a time
-// (the block of text holds at least 7 bytes after its last name's NUL).
-inline bool name_order_less(const char* a, const char* b) {
+// a < b in byte order, for NUL-ended names in a block of text that ends at
+// end: eight bytes at a time while they lie within the block, the last few
+// bytes of the block by strcmp (the block needs no padding, which could cost a
+// copy of it).
+inline bool name_order_less(const char* a, const char* b, const char* end) {
     for (;;) {
+        if (end - a < 8 || end - b < 8) return std::strcmp(a, b) < 0;
         bool a_ended = false, b_ended = false;
         const std::uint64_t x = name_order_word(a, &a_ended);
         const std::uint64_t y = name_order_word(b, &b_ended);

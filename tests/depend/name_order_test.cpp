@@ -10,7 +10,7 @@
 namespace {
 
 // The names laid out as a directory's block of text holds them: one after the
-// other, each ended by a NUL, with the padding after the last.
+// other, each ended by a NUL.
 struct BLOCK {
     explicit BLOCK(const std::vector<std::string>& names) {
         for (const std::string& name : names) {
@@ -18,9 +18,9 @@ struct BLOCK {
             text += name;
             text += '\0';
         }
-        text.append(7, '\0');
     }
     const char* name(std::size_t i) const { return text.data() + starts[i]; }
+    const char* end() const { return text.data() + text.size(); }
     std::string text;
     std::vector<std::size_t> starts;
 };
@@ -30,13 +30,14 @@ int sign(int v) {
 }
 
 // -1, 0 or 1 as strcmp's sign, from the one comparison.
-int order(const char* a, const char* b) {
-    if (name_order_less(a, b)) return -1;
-    return name_order_less(b, a) ? 1 : 0;
+int order(const char* a, const char* b, const char* end) {
+    if (name_order_less(a, b, end)) return -1;
+    return name_order_less(b, a, end) ? 1 : 0;
 }
 
 // Every ordered pair against strcmp, so the bytes that follow a name in the
-// block (the next name) never decide.
+// block (the next name) never decide, and the names near the block's end are
+// read within it.
 void expect_strcmp_order(const std::vector<std::string>& names) {
     const BLOCK block(names);
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -44,8 +45,8 @@ void expect_strcmp_order(const std::vector<std::string>& names) {
             const char* a = block.name(i);
             const char* b = block.name(j);
             SCOPED_TRACE(names[i] + " | " + names[j]);
-            EXPECT_EQ(name_order_less(a, b), std::strcmp(a, b) < 0);
-            EXPECT_EQ(order(a, b), sign(std::strcmp(a, b)));
+            EXPECT_EQ(name_order_less(a, b, block.end()), std::strcmp(a, b) < 0);
+            EXPECT_EQ(order(a, b, block.end()), sign(std::strcmp(a, b)));
         }
     }
 }
