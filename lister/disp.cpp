@@ -7,6 +7,7 @@
 
 #include "common/console_text.h"
 #include "lister/fm.h"
+#include "lister/line_out.h"
 #include "lister/listing_figures.h"
 #include "lister/options.h"
 
@@ -14,11 +15,23 @@ const MODULE_BANNER zardisp_banner = ZARVEL_BANNER("ZARDISP Zarvel list program 
 
 void disp_print_type(FORMAT_ID id, const char* family_name) {
     const char* name = fm_type_name(id);
-    std::printf("%-8s ", name ? name : family_name);
+    const LINE_OUT out;
+    out.text_left(name ? name : family_name, 8);  // "%-8s "
+    out.ch(' ');
+}
+
+void disp_print_size(long length, unsigned long width, unsigned long height) {
+    const LINE_OUT out;
+    out.number(length, 6);  // "%6ld %4lu x %4lu"
+    out.ch(' ');
+    out.number(width, 4);
+    out.text(" x ");
+    out.number(height, 4);
 }
 
 void disp_print_name(const char* stored_name, int tail_width) {
     const int width = output_width;
+    const LINE_OUT out;
     // On a terminal, control bytes in the name show as '?' (see decisions:
     // control bytes on a terminal); a newline does everywhere, so that one
     // record stays one line (see decisions: long names into a pipe).
@@ -27,28 +40,37 @@ void disp_print_name(const char* stored_name, int tail_width) {
         if (c == '\n') c = '?';
     }
     const char* name = shown.c_str();
+    const std::string_view name_text(name);
     if (list_flags & LIST_STRIP_DIRS) {
         const char* last = name;
         for (const char* p = name; *p != '\0'; ++p) {
             if (*p == '\\' || *p == ':' || *p == '/') last = p + 1;
         }
         const int blanks = width - 53 - tail_width;
-        std::printf("%*s%-12s\n", blanks > 0 ? blanks : 0, "", last);
+        out.blanks(blanks);  // "%*s%-12s\n" with "" and the last part
+        out.text_left(last, 12);
+        out.ch('\n');
         return;
     }
     const int field = width - 41 - tail_width;
     if (field <= 0) {
         // The tail already passes the name column. See decisions: a tail wider
         // than the line.
-        std::printf("%s\n", name);
-    } else if (std::strlen(name) < static_cast<std::size_t>(field)) {
-        std::printf("%*s\n", field, name);
+        out.text(name_text);  // "%s\n"
+        out.ch('\n');
+    } else if (name_text.size() < static_cast<std::size_t>(field)) {
+        out.text_right(name_text, field);  // "%*s\n"
+        out.ch('\n');
     } else if (!width_option_given && !console_text_on_terminal(stdout)) {
         // Into a pipe one record is one line (see decisions: long names into
         // a pipe).
-        std::printf(" %s\n", name);
+        out.ch(' ');  // " %s\n"
+        out.text(name_text);
+        out.ch('\n');
     } else {
-        std::printf("\n     %*s\n", width - 6, name);
+        out.text("\n     ");  // "\n     %*s\n"
+        out.text_right(name_text, width - 6);
+        out.ch('\n');
     }
 }
 
@@ -75,14 +97,19 @@ void disp_gif_line(const GIF_SCREEN* screen, std::FILE* stream, const char* name
                          static_cast<std::uint16_t>(screen->version);
     disp_print_type(id, "GIF");
 
+    const LINE_OUT out;
     int last = EOF;
     if (std::fseek(stream, -1L, SEEK_END) != 0) {
-        std::printf("\nERROR: Error seeking in file %s\n", name);
+        out.text("\nERROR: Error seeking in file ");  // "\nERROR: Error seeking in file %s\n"
+        out.text(name);
+        out.ch('\n');
         return;
     }
     last = std::getc(stream);
     if (last == EOF) {
-        std::printf("\nERROR: Error reading file %s\n", name);
+        out.text("\nERROR: Error reading file ");  // "\nERROR: Error reading file %s\n"
+        out.text(name);
+        out.ch('\n');
         return;
     }
 
@@ -90,28 +117,35 @@ void disp_gif_line(const GIF_SCREEN* screen, std::FILE* stream, const char* name
     const bool global = screen->has_global_table != 0;
     char letters[4];
     gif_flags(screen, last, letters);
-    std::printf("%s", letters);
-    std::printf("  %6ld", static_cast<long>(length));
-    std::printf(" %4u x %4u @ ", static_cast<unsigned>(screen->screen_width),
-                static_cast<unsigned>(screen->screen_height));
+    out.text(letters);  // "%s"
+    out.text("  ");     // "  %6ld"
+    out.number(static_cast<long>(length), 6);
+    out.ch(' ');  // " %4u x %4u @ "
+    out.number(static_cast<unsigned>(screen->screen_width), 4);
+    out.text(" x ");
+    out.number(static_cast<unsigned>(screen->screen_height), 4);
+    out.text(" @ ");
     if (global) {
-        std::printf("%-3d", 1 << screen->global_bits);
+        out.number_left(1 << screen->global_bits, 3);  // "%-3d"
     } else {
-        std::printf("---");
+        out.text("---");
     }
-    std::printf("   ");
+    out.text("   ");
 
     if (const auto figure = gif_compression(screen, length)) {
-        std::printf("C~%-3lld", static_cast<long long>(*figure));
+        out.text("C~");  // "C~%-3lld"
+        out.number_left(static_cast<long long>(*figure), 3);
     } else {
-        std::printf("C~-- ");
+        out.text("C~-- ");
     }
     int tail_width = 6;
     if (is_89a) {
         if (screen->aspect == 0) {
-            std::printf(" ASnone ");
+            out.text(" ASnone ");
         } else {
-            std::printf(" AS%02d/64", screen->aspect);
+            out.text(" AS");  // " AS%02d/64"
+            out.number_zero(static_cast<int>(screen->aspect), 2);
+            out.text("/64");
         }
         tail_width = 14;
     }

@@ -20,6 +20,9 @@ void disp_print_type(FORMAT_ID id, const char* family_name);
 // widths of the tail fields printed.
 void disp_print_name(const char* name, int tail_width);
 
+// The length and the picture size, "%6ld %4lu x %4lu".
+void disp_print_size(long length, unsigned long width, unsigned long height);
+
 // The GIF line; reads the file's last byte from stream.
 void disp_gif_line(const GIF_SCREEN* screen, std::FILE* stream, const char* name,
                    std::int32_t length);

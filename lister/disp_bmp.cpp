@@ -2,10 +2,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "lister/bmp.h"
 #include "lister/disp.h"
 #include "lister/format_util.h"
+#include "lister/line_out.h"
 #include "lister/listing_figures.h"
 
 namespace {
@@ -48,6 +50,13 @@ char compression_letter(std::uint32_t compression) {
 constexpr std::uint32_t PROFILE_LINKED = 0x4C494E4B;    // "LINK"
 constexpr std::uint32_t PROFILE_EMBEDDED = 0x4D424544;  // "MBED"
 
+// Sets letters to the given ones, NUL-ended (at most five).
+void set_letters(char letters[6], std::initializer_list<char> chosen) {
+    std::size_t used = 0;
+    for (const char letter : chosen) letters[used++] = letter;
+    letters[used] = '\0';
+}
+
 }  // namespace
 
 // The flag letters; the line pads them to five columns. WIN3BMP keeps blank
@@ -58,19 +67,19 @@ void bmp_flags(const BMP_INFO& info, std::int32_t length, char letters[6]) {
     if (extra == nullptr) {
         switch (info.id) {
             case WIN3BMP:
-                std::snprintf(letters, 6, "--%c", info.top_down ? 'T' : ' ');
+                set_letters(letters, {'-', '-', info.top_down ? 'T' : ' '});
                 break;
             case WINBMPV2:
             case WINBMPV3:
             case WINBMPV4:
             case WINBMPV5:
-                std::snprintf(letters, 6, "--%c--", info.top_down ? 'T' : '-');
+                set_letters(letters, {'-', '-', info.top_down ? 'T' : '-', '-', '-'});
                 break;
             case OS2BMP20:
-                std::snprintf(letters, 6, "----");
+                set_letters(letters, {'-', '-', '-', '-'});
                 break;
             default:
-                std::snprintf(letters, 6, "-");
+                set_letters(letters, {'-'});
                 break;
         }
         return;
@@ -78,15 +87,14 @@ void bmp_flags(const BMP_INFO& info, std::int32_t length, char letters[6]) {
     const char size_differs = extra->file_size != static_cast<std::uint32_t>(length) ? 'E' : '-';
     switch (info.id) {
         case WIN2BMP:
-            std::snprintf(letters, 6, "%c", extra->flag != 0 ? 'D' : '-');
+            set_letters(letters, {extra->flag != 0 ? 'D' : '-'});
             break;
         case OS2BMP11:
-            std::snprintf(letters, 6, "%c", size_differs);
+            set_letters(letters, {size_differs});
             break;
         case WIN3BMP:
-            std::snprintf(letters, 6, "%c%c%c%c", size_differs,
-                          compression_letter(extra->compression), info.top_down ? 'T' : ' ',
-                          extra->alpha_mask != 0 ? 'A' : ' ');
+            set_letters(letters, {size_differs, compression_letter(extra->compression),
+                                  info.top_down ? 'T' : ' ', extra->alpha_mask != 0 ? 'A' : ' '});
             break;
         case WINBMPV2:
         case WINBMPV3:
@@ -94,15 +102,15 @@ void bmp_flags(const BMP_INFO& info, std::int32_t length, char letters[6]) {
         case WINBMPV5: {
             const bool profile =
                 extra->color_space == PROFILE_LINKED || extra->color_space == PROFILE_EMBEDDED;
-            std::snprintf(letters, 6, "%c%c%c%c%c", size_differs,
-                          compression_letter(extra->compression), info.top_down ? 'T' : '-',
-                          extra->alpha_mask != 0 ? 'A' : '-', profile ? 'P' : '-');
+            set_letters(letters, {size_differs, compression_letter(extra->compression),
+                                  info.top_down ? 'T' : '-', extra->alpha_mask != 0 ? 'A' : '-',
+                                  profile ? 'P' : '-'});
             break;
         }
         default:
-            std::snprintf(letters, 6, "%c%c%c%c", size_differs, extra->compression != 0 ? 'C' : '-',
-                          extra->color_encoding != 0 ? '?' : 'R',
-                          extra->rendering != 0 ? 'H' : '-');
+            set_letters(letters, {size_differs, extra->compression != 0 ? 'C' : '-',
+                                  extra->color_encoding != 0 ? '?' : 'R',
+                                  extra->rendering != 0 ? 'H' : '-'});
             break;
     }
 }
@@ -115,10 +123,13 @@ void print_flags(const BMP_INFO& info, std::int32_t length) {
     // Four letters and a blank, or the five of the later Windows headers;
     // those fill the column, so a length of six digits gets a blank of its own
     // rather than running into them. See decisions: later Windows bitmap headers.
+    const LINE_OUT out;
     if (std::strlen(letters) < 5) {
-        std::printf("%-4s ", letters);
+        out.text_left(letters, 4);  // "%-4s "
+        out.ch(' ');
     } else {
-        std::printf(length > 99999 ? "%s " : "%s", letters);
+        out.text(letters);  // "%s " or "%s"
+        if (length > 99999) out.ch(' ');
     }
 }
 
@@ -136,10 +147,13 @@ namespace {
 
 void print_compression(const BMP_INFO& info) {
     const auto figure = bmp_compression(info);
+    const LINE_OUT out;
     if (figure) {
-        std::printf("C~%-3" PRId64 " ", *figure);
+        out.text("C~");  // "C~%-3" PRId64 " "
+        out.number_left(*figure, 3);
+        out.ch(' ');
     } else {
-        std::printf("C~--  ");
+        out.text("C~--  ");
     }
 }
 
@@ -148,21 +162,29 @@ void print_compression(const BMP_INFO& info) {
 void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length) {
     disp_print_type(info->id, "BMP");
     print_flags(*info, length);
-    std::printf("%6ld %4lu x %4lu", static_cast<long>(length), as_ulong(info->width),
-                as_ulong(info->height));
+    disp_print_size(length, as_ulong(info->width), as_ulong(info->height));
+    const LINE_OUT out;
 
     int tail = 1;
     const std::uint32_t colors = bmp_colors(*info);
     const int depth = bmp_depth(*info);
     if (colors == 0xFFFFFFFFu && depth >= 32) {
         // True colour. See decisions: BMP true colour.
-        std::printf(", %2d bit ", depth);
+        out.text(", ");  // ", %2d bit "
+        out.number(depth, 2);
+        out.text(" bit ");
     } else if (colors <= 99999) {
-        std::printf(" @ %-5lu ", as_ulong(colors));
+        out.text(" @ ");  // " @ %-5lu "
+        out.number_left(as_ulong(colors), 5);
+        out.ch(' ');
     } else if (std::has_single_bit(colors)) {
-        std::printf(", %2d bit ", std::countr_zero(colors));
+        out.text(", ");  // ", %2d bit "
+        out.number(std::countr_zero(colors), 2);
+        out.text(" bit ");
     } else {
-        std::printf(" @ %lu ", as_ulong(colors));
+        out.text(" @ ");  // " @ %lu "
+        out.number(as_ulong(colors));
+        out.ch(' ');
         tail += wide_count_width;
     }
 
@@ -175,21 +197,33 @@ void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length) 
         }
         if (extra->x_resolution != 0 || extra->y_resolution != 0) {
             if (win3) {
-                std::printf("X%3ld,Y%3ld ", static_cast<long>(extra->x_resolution),
-                            static_cast<long>(extra->y_resolution));
+                out.ch('X');  // "X%3ld,Y%3ld "
+                out.number(static_cast<long>(extra->x_resolution), 3);
+                out.text(",Y");
+                out.number(static_cast<long>(extra->y_resolution), 3);
+                out.ch(' ');
                 tail += win3_resolution_width;
             } else {
-                std::printf("X%3ld,Y%3ld dp%c ", static_cast<long>(extra->x_resolution),
-                            static_cast<long>(extra->y_resolution), extra->units == 0 ? 'm' : '?');
+                out.ch('X');  // "X%3ld,Y%3ld dp%c "
+                out.number(static_cast<long>(extra->x_resolution), 3);
+                out.text(",Y");
+                out.number(static_cast<long>(extra->y_resolution), 3);
+                out.text(" dp");
+                out.ch(extra->units == 0 ? 'm' : '?');
+                out.ch(' ');
                 tail += os2_resolution_width;
             }
         }
         if (extra->colors_important != 0 && extra->colors_important != colors) {
             if (win3) {
-                std::printf("I-%3lu ", as_ulong(extra->colors_important));
+                out.text("I-");  // "I-%3lu "
+                out.number(as_ulong(extra->colors_important), 3);
+                out.ch(' ');
                 tail += win3_important_width;
             } else {
-                std::printf("I%-3lu ", as_ulong(extra->colors_important));
+                out.ch('I');  // "I%-3lu "
+                out.number_left(as_ulong(extra->colors_important), 3);
+                out.ch(' ');
                 tail += os2_important_width;
             }
         }

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "lister/color_depth.h"
+#include "lister/line_out.h"
 
 namespace {
 
@@ -10,15 +11,24 @@ constexpr int samples_width = 6;
 }  // namespace
 
 void disp_print_color_bits(std::uint32_t bits) {
+    const LINE_OUT out;
     if (bits < counted_bits) {
-        std::printf(" @ %-5lu ", static_cast<unsigned long>(colors_of_bits(bits)));
+        out.text(" @ ");  // " @ %-5lu "
+        out.number_left(static_cast<unsigned long>(colors_of_bits(bits)), 5);
+        out.ch(' ');
     } else {
-        std::printf(", %2lu bit ", static_cast<unsigned long>(bits));
+        out.text(", ");  // ", %2lu bit "
+        out.number(static_cast<unsigned long>(bits), 2);
+        out.text(" bit ");
     }
 }
 
 int disp_print_samples(std::uint32_t samples, std::uint32_t bits) {
-    std::printf("S%lux%-2lu ", static_cast<unsigned long>(samples),
-                static_cast<unsigned long>(bits));
+    const LINE_OUT out;
+    out.ch('S');  // "S%lux%-2lu "
+    out.number(static_cast<unsigned long>(samples));
+    out.ch('x');
+    out.number_left(static_cast<unsigned long>(bits), 2);
+    out.ch(' ');
     return samples_width;
 }

@@ -4,6 +4,7 @@
 #include "lister/disp.h"
 #include "lister/format_util.h"
 #include "lister/img.h"
+#include "lister/line_out.h"
 #include "lister/listing_figures.h"
 
 std::optional<std::int64_t> img_compression(const IMG_HEADER* header, std::int32_t length) {
@@ -20,19 +21,31 @@ void disp_img_line(const IMG_HEADER* header, const char* name, std::int32_t leng
     const auto colors = static_cast<std::uint16_t>(pow2_u32(header->planes));
 
     disp_print_type(header->id, "IMG");
-    std::printf("%c", header_bytes > 16 ? 'L' : '-');
-    std::printf("    %6ld", static_cast<long>(length));
-    std::printf(" %4u x %4u @ ", unsigned{header->line_width}, unsigned{header->lines});
-    std::printf("%-3u   ", unsigned{colors});
+    const LINE_OUT out;
+    out.ch(header_bytes > 16 ? 'L' : '-');  // "%c"
+    out.text("    ");                       // "    %6ld"
+    out.number(static_cast<long>(length), 6);
+    out.ch(' ');  // " %4u x %4u @ "
+    out.number(unsigned{header->line_width}, 4);
+    out.text(" x ");
+    out.number(unsigned{header->lines}, 4);
+    out.text(" @ ");
+    out.number_left(unsigned{colors}, 3);  // "%-3u   "
+    out.text("   ");
 
     const auto figure = img_compression(header, length);
     if (figure) {
-        std::printf("C~%-3" PRId64, *figure);
+        out.text("C~");  // "C~%-3" PRId64
+        out.number_left(*figure, 3);
     } else {
         // See decisions: compression figure of an empty image.
-        std::printf("C~-- ");
+        out.text("C~-- ");
     }
-    std::printf(" AS%3u/%-3u", unsigned{header->pixel_width}, unsigned{header->pixel_height});
-    std::printf(" P%1u", unsigned{header->pattern_length});
+    out.text(" AS");  // " AS%3u/%-3u"
+    out.number(unsigned{header->pixel_width}, 3);
+    out.ch('/');
+    out.number_left(unsigned{header->pixel_height}, 3);
+    out.text(" P");  // " P%1u"
+    out.number(unsigned{header->pattern_length}, 1);
     disp_print_name(name, 19);
 }

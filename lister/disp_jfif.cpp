@@ -4,6 +4,7 @@
 #include "lister/disp.h"
 #include "lister/format_util.h"
 #include "lister/jfif.h"
+#include "lister/line_out.h"
 #include "lister/listing_figures.h"
 
 namespace {
@@ -58,28 +59,45 @@ void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length
     disp_print_type(info->id, "JFIF");
     char letters[5];
     jfif_flags(info, letters);
-    std::printf("%s ", letters);
-    std::printf("%6ld", static_cast<long>(length));
-    std::printf(" %4u x %4u", unsigned{info->width}, unsigned{info->height});
-    std::printf(", %1d @%2d  ", int{info->components}, int{info->precision});
+    const LINE_OUT out;
+    out.text(letters);  // "%s "
+    out.ch(' ');
+    out.number(static_cast<long>(length), 6);  // "%6ld"
+    out.ch(' ');                               // " %4u x %4u"
+    out.number(unsigned{info->width}, 4);
+    out.text(" x ");
+    out.number(unsigned{info->height}, 4);
+    out.text(", ");  // ", %1d @%2d  "
+    out.number(int{info->components}, 1);
+    out.text(" @");
+    out.number(int{info->precision}, 2);
+    out.text("  ");
 
     const auto figure = jfif_compression(info, length);
     if (figure) {
-        std::printf("C~%-3" PRId64, *figure);
+        out.text("C~");  // "C~%-3" PRId64
+        out.number_left(*figure, 3);
     } else {
         // See decisions: compression figure of an empty image.
-        std::printf("C~-- ");
+        out.text("C~-- ");
     }
     const bool jfif = info->id == JFIF101 || info->id == JFIF1X;
     if (!jfif) {
         // Only JFIF names a density or an aspect.
         disp_print_name(name, 6);
     } else if (info->units != 0) {
-        std::printf(" %3u x%3u %s", unsigned{info->x_density}, unsigned{info->y_density},
-                    jfif_unit_name(info->units));
+        out.ch(' ');  // " %3u x%3u %s"
+        out.number(unsigned{info->x_density}, 3);
+        out.text(" x");
+        out.number(unsigned{info->y_density}, 3);
+        out.ch(' ');
+        out.text(jfif_unit_name(info->units));
         disp_print_name(name, 20);
     } else {
-        std::printf(" AS%3u/%3u", unsigned{info->x_density}, unsigned{info->y_density});
+        out.text(" AS");  // " AS%3u/%3u"
+        out.number(unsigned{info->x_density}, 3);
+        out.ch('/');
+        out.number(unsigned{info->y_density}, 3);
         disp_print_name(name, 16);
     }
 }

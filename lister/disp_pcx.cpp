@@ -4,6 +4,7 @@
 
 #include "lister/disp.h"
 #include "lister/format_util.h"
+#include "lister/line_out.h"
 #include "lister/listing_figures.h"
 #include "lister/pcx.h"
 
@@ -40,10 +41,13 @@ namespace {
 
 void print_compression(const PCX_HEADER& header, std::int32_t length) {
     const auto figure = pcx_compression(&header, length);
+    const LINE_OUT out;
     if (figure) {
-        std::printf("C~%-3" PRId64 "  ", *figure);
+        out.text("C~");  // "C~%-3" PRId64 "  "
+        out.number_left(*figure, 3);
+        out.text("  ");
     } else {
-        std::printf("C~--   ");
+        out.text("C~--   ");
     }
 }
 
@@ -51,15 +55,24 @@ void print_compression(const PCX_HEADER& header, std::int32_t length) {
 
 void disp_pcx_line(const PCX_HEADER* header, const char* name, std::int32_t length) {
     disp_print_type(header->id, "PCX");
-    std::printf("%c%c   ", header->encoding == 1 ? 'R' : '?',
-                pcx_palette_letter(header->palette_info));
-    std::printf("%6ld %4u x %4u", static_cast<long>(length), unsigned{header->width},
-                unsigned{header->height});
+    const LINE_OUT out;
+    out.ch(header->encoding == 1 ? 'R' : '?');  // "%c%c   "
+    out.ch(pcx_palette_letter(header->palette_info));
+    out.text("   ");
+    out.number(static_cast<long>(length), 6);  // "%6ld %4u x %4u"
+    out.ch(' ');
+    out.number(unsigned{header->width}, 4);
+    out.text(" x ");
+    out.number(unsigned{header->height}, 4);
     const auto depth = static_cast<std::uint16_t>(header->planes * header->bits);
     if (depth < 20) {
-        std::printf(" @ %-5ld ", static_cast<long>(pow2_u32(depth)));
+        out.text(" @ ");  // " @ %-5ld "
+        out.number_left(static_cast<long>(pow2_u32(depth)), 5);
+        out.ch(' ');
     } else {
-        std::printf(", %2d bit ", int{depth});
+        out.text(", ");  // ", %2d bit "
+        out.number(int{depth}, 2);
+        out.text(" bit ");
     }
 
     int tail = 1 + resolution_width;
@@ -67,6 +80,10 @@ void disp_pcx_line(const PCX_HEADER* header, const char* name, std::int32_t leng
         print_compression(*header, length);
         tail += compression_width;
     }
-    std::printf("CX%3u,CY%3u ", unsigned{header->x_resolution}, unsigned{header->y_resolution});
+    out.text("CX");  // "CX%3u,CY%3u "
+    out.number(unsigned{header->x_resolution}, 3);
+    out.text(",CY");
+    out.number(unsigned{header->y_resolution}, 3);
+    out.ch(' ');
     disp_print_name(name, tail);
 }

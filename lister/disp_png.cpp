@@ -2,6 +2,7 @@
 
 #include "lister/color_depth.h"
 #include "lister/disp.h"
+#include "lister/line_out.h"
 #include "lister/listing_figures.h"
 #include "lister/png.h"
 
@@ -42,20 +43,24 @@ void disp_png_line(const PNG_HEADER* header, const char* name, std::int32_t leng
     disp_print_type(header->id, "PNG");
     char letters[4];
     png_flags(*header, letters);
-    std::printf("%s  ", letters);
-    std::printf("%6ld %4lu x %4lu", static_cast<long>(length),
-                static_cast<unsigned long>(header->width),
-                static_cast<unsigned long>(header->height));
+    const LINE_OUT out;
+    out.text(letters);  // "%s  "
+    out.text("  ");
+    disp_print_size(length, header->width, header->height);
     disp_print_color_bits(png_color_samples(header->color_type) * header->bit_depth);
 
     int tail = 1;
     tail += disp_print_samples(png_samples(header->color_type), header->bit_depth);
     if (header->palette_entries != 0) {
-        std::printf("PL=%-3lu ", static_cast<unsigned long>(header->palette_entries));
+        out.text("PL=");  // "PL=%-3lu "
+        out.number_left(static_cast<unsigned long>(header->palette_entries), 3);
+        out.ch(' ');
         tail += palette_width;
     }
     if (header->id == APNG) {
-        std::printf("FR=%-4lu ", static_cast<unsigned long>(header->frames));
+        out.text("FR=");  // "FR=%-4lu "
+        out.number_left(static_cast<unsigned long>(header->frames), 4);
+        out.ch(' ');
         tail += frames_width;
     }
     disp_print_name(name, tail);

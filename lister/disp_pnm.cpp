@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "lister/disp.h"
+#include "lister/line_out.h"
 #include "lister/listing_figures.h"
 #include "lister/pnm.h"
 
@@ -19,6 +20,7 @@ char pnm_form_letter(FORMAT_ID id) {
 
 void disp_pnm_line(const PNM_HEADER* header, const char* name, std::int32_t length) {
     const std::uint32_t family = format_family(header->id);
+    const LINE_OUT out;
     switch (family) {
         case FMT_PBM:
             disp_print_type(header->id, "PBM");
@@ -30,40 +32,55 @@ void disp_pnm_line(const PNM_HEADER* header, const char* name, std::int32_t leng
             disp_print_type(header->id, "PPM");
             break;
         default:
-            std::printf("PNM      ");
+            out.text("PNM      ");
             break;
     }
-    std::printf("%c    %6" PRId32 " %4" PRId32 " x %4" PRId32, pnm_form_letter(header->id), length,
-                header->width, header->height);
+    out.ch(pnm_form_letter(header->id));  // "%c    %6" PRId32 " %4" PRId32 " x %4" PRId32
+    out.text("    ");
+    out.number(length, 6);
+    out.ch(' ');
+    out.number(header->width, 4);
+    out.text(" x ");
+    out.number(header->height, 4);
 
     int tail = 1;
     switch (family) {
         case FMT_PBM:
-            std::printf(" @ 2     ");
+            out.text(" @ 2     ");
             break;
         case FMT_PGM:
-            std::printf(" @ %-3" PRIu32 "   ", std::uint32_t{header->maxval} + 1);
+            out.text(" @ ");  // " @ %-3" PRIu32 "   "
+            out.number_left(std::uint32_t{header->maxval} + 1, 3);
+            out.text("   ");
             break;
         case FMT_PPM: {
             // Counted in 64 bits so that a large maxval shows its true count.
             // See decisions: PNM maxval.
             const std::uint64_t colors = pnm_ppm_colors(header->maxval);
             if (colors <= 99999) {
-                std::printf(" @ %-5" PRIu64 " ", colors);
+                out.text(" @ ");  // " @ %-5" PRIu64 " "
+                out.number_left(colors, 5);
+                out.ch(' ');
             } else if (std::has_single_bit(colors)) {
-                std::printf(", %2d bit ", std::countr_zero(colors));
+                out.text(", ");  // ", %2d bit "
+                out.number(std::countr_zero(colors), 2);
+                out.text(" bit ");
             } else {
-                std::printf(" @ %" PRIu64 " ", colors);
+                out.text(" @ ");  // " @ %" PRIu64 " "
+                out.number(colors);
+                out.ch(' ');
                 tail += wide_count_width;
             }
             break;
         }
         default:
-            std::printf(" @ ---   ");
+            out.text(" @ ---   ");
             break;
     }
     if (family == FMT_PGM || family == FMT_PPM) {
-        std::printf("MaxVal = %3u ", static_cast<unsigned>(header->maxval));
+        out.text("MaxVal = ");  // "MaxVal = %3u "
+        out.number(static_cast<unsigned>(header->maxval), 3);
+        out.ch(' ');
         tail += maxval_width;
     }
     disp_print_name(name, tail);

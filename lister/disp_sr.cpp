@@ -3,6 +3,7 @@
 
 #include "lister/disp.h"
 #include "lister/format_util.h"
+#include "lister/line_out.h"
 #include "lister/listing_figures.h"
 #include "lister/sr.h"
 
@@ -60,29 +61,42 @@ void disp_sr_line(const SR_HEADER* header, const char* name, std::int32_t length
     const auto depth = static_cast<std::int16_t>(header->depth);
 
     disp_print_type(SUNRAS, "SUNRAS");
-    std::printf("%c", sr_type_letter(header->type));
-    std::printf("%c   ", sr_map_letter(header->map_type));
-    std::printf("%6ld ", static_cast<long>(length));
-    std::printf("%4ld x %4ld", as_long(header->width), as_long(header->height));
+    const LINE_OUT out;
+    out.ch(sr_type_letter(header->type));     // "%c"
+    out.ch(sr_map_letter(header->map_type));  // "%c   "
+    out.text("   ");
+    out.number(static_cast<long>(length), 6);  // "%6ld "
+    out.ch(' ');
+    out.number(as_long(header->width), 4);  // "%4ld x %4ld"
+    out.text(" x ");
+    out.number(as_long(header->height), 4);
     if (depth < 20) {
-        std::printf(" @ %-5ld ", as_long(pow2_u32(depth)));
+        out.text(" @ ");  // " @ %-5ld "
+        out.number_left(as_long(pow2_u32(depth)), 5);
+        out.ch(' ');
     } else {
-        std::printf(", %2d bit ", int{depth});
+        out.text(", ");  // ", %2d bit "
+        out.number(int{depth}, 2);
+        out.text(" bit ");
     }
 
     int tail = 1;
     if (header->type == SR_BYTE_ENCODED) {
         const auto figure = sr_compression(header);
         if (figure) {
-            std::printf("C~%-3" PRId64 "  ", *figure);
+            out.text("C~");  // "C~%-3" PRId64 "  "
+            out.number_left(*figure, 3);
+            out.text("  ");
         } else {
             // See decisions: compression figure of an empty image.
-            std::printf("C~--   ");
+            out.text("C~--   ");
         }
         tail += 7;
     }
     if (header->map_type != 0) {
-        std::printf("ML=%-5ld  ", as_long(header->map_length));
+        out.text("ML=");  // "ML=%-5ld  "
+        out.number_left(as_long(header->map_length), 5);
+        out.text("  ");
         tail += 10;
     }
     disp_print_name(name, tail);

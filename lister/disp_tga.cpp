@@ -4,6 +4,7 @@
 
 #include "lister/disp.h"
 #include "lister/format_util.h"
+#include "lister/line_out.h"
 #include "lister/listing_figures.h"
 #include "lister/tga.h"
 
@@ -75,39 +76,55 @@ void disp_tga_line(const TGA_HEADER* header, const char* name, std::int32_t leng
     tga_flags(header, letters);
 
     disp_print_type(TARGA, "TARGA");
-    std::printf("%s ", letters);
-    std::printf("%6ld ", static_cast<long>(length));
-    std::printf("%4u x %4u", unsigned{header->width}, unsigned{header->height});
+    const LINE_OUT out;
+    out.text(letters);  // "%s "
+    out.ch(' ');
+    out.number(static_cast<long>(length), 6);  // "%6ld "
+    out.ch(' ');
+    out.number(unsigned{header->width}, 4);  // "%4u x %4u"
+    out.text(" x ");
+    out.number(unsigned{header->height}, 4);
     if (tga_mapped(type)) {
-        std::printf(" @ %-5u ", unsigned{header->map_length});
+        out.text(" @ ");  // " @ %-5u "
+        out.number_left(unsigned{header->map_length}, 5);
+        out.ch(' ');
     } else if (tga_direct(type) && header->pixel_depth < 20) {
-        std::printf(" @ %-5ld ", static_cast<long>(pow2_u32(header->pixel_depth)));
+        out.text(" @ ");  // " @ %-5ld "
+        out.number_left(static_cast<long>(pow2_u32(header->pixel_depth)), 5);
+        out.ch(' ');
     } else if (tga_direct(type)) {
-        std::printf(", %2u bit ", unsigned{header->pixel_depth});
+        out.text(", ");  // ", %2u bit "
+        out.number(unsigned{header->pixel_depth}, 2);
+        out.text(" bit ");
     } else {
-        std::printf(" @ ---   ");
+        out.text(" @ ---   ");
     }
 
     int tail = 1;
     if (tga_packed(type)) {
         if (const auto figure = tga_compression(header, length)) {
-            std::printf(" C~%-3" PRId64 "  ", *figure);
+            out.text(" C~");  // " C~%-3" PRId64 "  "
+            out.number_left(*figure, 3);
+            out.text("  ");
         } else {
             // See decisions: compression figure of an empty image.
-            std::printf(" C~--   ");
+            out.text(" C~--   ");
         }
         tail += 8;
     }
-    std::printf("T%-2d ", int{type});
-    std::printf("A%1d ", int{header->attribute_bits});
+    out.ch('T');  // "T%-2d "
+    out.number_left(int{type}, 2);
+    out.text(" A");  // "A%1d "
+    out.number(int{header->attribute_bits}, 1);
+    out.ch(' ');
     tail += 4 + 3;
     if (tga_direct(type) && header->map_type != 0) {
         // A colour map that a true-colour or grey image does not need.
-        std::printf("M ");
+        out.text("M ");
         tail += 2;
     }
     if (header->id_length != 0) {
-        std::printf("I ");
+        out.text("I ");
         tail += 2;
     }
     disp_print_name(name, tail);

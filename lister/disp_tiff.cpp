@@ -2,6 +2,7 @@
 
 #include "lister/color_depth.h"
 #include "lister/disp.h"
+#include "lister/line_out.h"
 #include "lister/listing_figures.h"
 #include "lister/tiff.h"
 
@@ -76,19 +77,24 @@ void disp_tiff_line(const TIFF_INFO* info, const char* name, std::int32_t length
     disp_print_type(info->id, "TIFF");
     char letters[5];
     tiff_flags(*info, letters);
-    std::printf("%s ", letters);
-    std::printf("%6ld %4lu x %4lu", static_cast<long>(length),
-                static_cast<unsigned long>(info->width), static_cast<unsigned long>(info->height));
+    const LINE_OUT out;
+    out.text(letters);  // "%s "
+    out.ch(' ');
+    disp_print_size(length, info->width, info->height);
     disp_print_color_bits(tiff_color_samples(*info) * info->bits);
 
     int tail = 1;
     tail += disp_print_samples(info->samples, info->bits);
     if (info->color_map_entries != 0) {
-        std::printf("PL=%-3lu ", static_cast<unsigned long>(info->color_map_entries));
+        out.text("PL=");  // "PL=%-3lu "
+        out.number_left(static_cast<unsigned long>(info->color_map_entries), 3);
+        out.ch(' ');
         tail += palette_width;
     }
     if (info->images > 1) {
-        std::printf("IM=%-4lu ", static_cast<unsigned long>(info->images));
+        out.text("IM=");  // "IM=%-4lu "
+        out.number_left(static_cast<unsigned long>(info->images), 4);
+        out.ch(' ');
         tail += images_width;
     }
     disp_print_name(name, tail);

@@ -2,6 +2,7 @@
 
 #include "lister/color_depth.h"
 #include "lister/disp.h"
+#include "lister/line_out.h"
 #include "lister/listing_figures.h"
 #include "lister/webp.h"
 
@@ -24,15 +25,18 @@ void disp_webp_line(const WEBP_INFO* info, const char* name, std::int32_t length
     disp_print_type(info->id, "WEBP");
     char letters[5];
     webp_flags(*info, letters);
-    std::printf("%s ", letters);
-    std::printf("%6ld %4lu x %4lu", static_cast<long>(length),
-                static_cast<unsigned long>(info->width), static_cast<unsigned long>(info->height));
+    const LINE_OUT out;
+    out.text(letters);  // "%s "
+    out.ch(' ');
+    disp_print_size(length, info->width, info->height);
     disp_print_color_bits(webp_color_bits);
 
     int tail = 1;
     tail += disp_print_samples(webp_samples(*info), webp_sample_bits);
     if (info->animated) {
-        std::printf("FR=%-4lu ", static_cast<unsigned long>(info->frames));
+        out.text("FR=");  // "FR=%-4lu "
+        out.number_left(static_cast<unsigned long>(info->frames), 4);
+        out.ch(' ');
         tail += frames_width;
     }
     disp_print_name(name, tail);

@@ -65,6 +65,30 @@ STREAM_OWNER open_binary(const char* name) {
     return file;
 }
 
+// The stream the record reads: for the file in hand the one shared view, so
+// that a file costs no stream made and closed (see decisions: one stream for
+// every held file); otherwise a stream of its own, opened as always.
+class RECORD_STREAM {
+  public:
+    explicit RECORD_STREAM(const char* name) : shared_(platform_held_shared_view(name)) {
+        if (shared_ == nullptr) owned_ = open_binary(name);
+    }
+    std::FILE* get() const { return shared_ != nullptr ? shared_ : owned_.get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    // A stream of its own, for a reader that closes the stream it is given.
+    STREAM_OWNER& owned(const char* name) {
+        if (shared_ != nullptr) {
+            shared_ = nullptr;
+            owned_ = open_binary(name);
+        }
+        return owned_;
+    }
+
+  private:
+    std::FILE* shared_;
+    STREAM_OWNER owned_;
+};
+
 // JFIF's reader works on an FB handle over the stream; closing the handle
 // closes the stream, so the file is opened again for the rest of the work.
 bool read_through_fb(FORMAT_RECORD& record, STREAM_OWNER& file, const char* name) {
@@ -139,7 +163,7 @@ void lister_list_file(const char* name) {
         return;
     }
 
-    STREAM_OWNER file = open_binary(name);
+    RECORD_STREAM file(name);
     if (!file) return;
 
     std::unique_ptr<FORMAT_RECORD> record = row->make_record(id);
@@ -148,7 +172,8 @@ void lister_list_file(const char* name) {
         return;
     }
     if (record->reads_through_fb()) {
-        if (!read_through_fb(*record, file, name)) return;
+        STREAM_OWNER& owned = file.owned(name);
+        if (!owned || !read_through_fb(*record, owned, name)) return;
     } else if (const STATUS read_status = record->read(file.get()); read_status != 0) {
         report_status(read_status, name);
         return;

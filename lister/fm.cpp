@@ -104,14 +104,31 @@ const FORMAT_NAME_ENTRY* first_of_selector(const FORMAT_NAME_ENTRY* entry) {
     return entry;
 }
 
+// The program keeps the "C" locale, where only A to Z have a lower case: the
+// fold is done inline rather than by a call per byte (it runs for every
+// extension of every row for every file).
+constexpr unsigned char fold_case(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
 bool equal_no_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y)) return false;
+        if (fold_case(x) != fold_case(y)) return false;
     }
     return true;
+}
+
+// equal_no_case for two NUL-ended texts, walked once: most entries differ at
+// their first byte.
+bool equal_text_no_case(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const auto x = static_cast<unsigned char>(*a);
+        if (fold_case(x) != fold_case(static_cast<unsigned char>(*b))) return false;
+        if (x == '\0') return true;
+    }
 }
 
 bool config_space(int c) {
@@ -324,26 +341,28 @@ bool fm_extension_exact_match(const char* name, const char* const* extensions) {
     const char* extension = extension_of(name);
     if (extension == nullptr || extensions == nullptr) return false;
     for (; *extensions != nullptr; ++extensions) {
-        if (equal_no_case(extension, *extensions)) return true;
+        if (equal_text_no_case(extension, *extensions)) return true;
     }
     return false;
 }
 
+// The header readers read byte by byte; the program has one thread, so the
+// stream is read without taking its lock for every byte.
 std::optional<std::string> fm_next_token(std::FILE* stream) {
-    int c = std::getc(stream);
-    while (header_space(c)) c = std::getc(stream);
+    int c = getc_unlocked(stream);
+    while (header_space(c)) c = getc_unlocked(stream);
     if (c == EOF) return std::nullopt;
 
     std::string token;
     while (c != EOF && !header_space(c)) {
         if (token.size() == max_header_token) return std::nullopt;
         token.push_back(static_cast<char>(c));
-        c = std::getc(stream);
+        c = getc_unlocked(stream);
     }
     if (c == EOF) return std::nullopt;
 
     // A token counts only when more data follows the white space after it.
-    while (header_space(c)) c = std::getc(stream);
+    while (header_space(c)) c = getc_unlocked(stream);
     if (c == EOF) return std::nullopt;
     if (std::ungetc(c, stream) == EOF) return std::nullopt;
     return token;
@@ -351,7 +370,7 @@ std::optional<std::string> fm_next_token(std::FILE* stream) {
 
 STATUS fm_skip_line(std::FILE* stream) {
     for (;;) {
-        const int c = std::getc(stream);
+        const int c = getc_unlocked(stream);
         if (c == '\n') return 0;
         if (c == EOF) return std::feof(stream) ? FM_TOKEN_EOF : FM_TOKEN_READ_ERROR;
     }

@@ -6,8 +6,8 @@
 
 #include "common/status_texts.h"
 #include "lister/fm.h"
+#include "lister/format_util.h"
 #include "lister/text_number.h"
-#include "platform/posix/held_file.h"
 
 const MODULE_BANNER pnm_banner = ZARVEL_BANNER("PNM (PBM/PGM/PPM) format module 1.0");
 
@@ -51,35 +51,27 @@ constexpr PNM_TYPE pgm_type{'2',  '5',         PGM_NORM,         PGM_RAW,
 constexpr PNM_TYPE ppm_type{'3',  '6',         PPM_NORM,         PPM_RAW,
                             true, PPM_NOT_PPM, PPM_ACCESS_ERROR, PPM_EARLY_EOF};
 
-// Outcome of reading one byte during identification.
-enum class BYTE_READ { GOT, END, ERROR };
-
-BYTE_READ read_byte(std::FILE* stream, int* byte) {
-    *byte = std::fgetc(stream);
-    if (*byte != EOF) return BYTE_READ::GOT;
-    return std::feof(stream) ? BYTE_READ::END : BYTE_READ::ERROR;
-}
-
+// The magic is the first two bytes, read with probe_file_start (from the held
+// block when the file is in hand). A file shorter than two bytes is not of
+// the type; a failed read is an access error, and so is a failed close of a
+// file that was recognised.
 STATUS identify(const PNM_TYPE& type, const char* name, FORMAT_ID* id,
                 const char* const* extensions) {
     *id = 0;
     if (!fm_extension_exact_match(name, extensions)) return 0;
-    std::FILE* stream = platform_open_read(name);
-    if (stream == nullptr) return type.access_error;
-
-    STATUS status = 0;
-    FORMAT_ID found = 0;
-    int byte = 0;
-    BYTE_READ got = read_byte(stream, &byte);
-    if (got == BYTE_READ::GOT && byte == 'P') {
-        got = read_byte(stream, &byte);
-        if (got == BYTE_READ::GOT && byte == type.plain_digit) found = type.plain_id;
-        if (got == BYTE_READ::GOT && byte == type.raw_digit) found = type.raw_id;
+    std::uint8_t magic[2] = {0, 0};
+    const PROBE_RESULT read = probe_file_start(name, magic);
+    if (read == PROBE_RESULT::OPEN_ERROR || read == PROBE_RESULT::READ_ERROR) {
+        return type.access_error;
     }
-    if (got == BYTE_READ::ERROR) status = type.access_error;
-    if (std::fclose(stream) != 0 && found != 0) status = type.access_error;
-    if (status == 0) *id = found;
-    return status;
+    FORMAT_ID found = 0;
+    if (read != PROBE_RESULT::SHORT && magic[0] == 'P') {
+        if (magic[1] == type.plain_digit) found = type.plain_id;
+        if (magic[1] == type.raw_digit) found = type.raw_id;
+    }
+    if (read == PROBE_RESULT::CLOSE_ERROR && found != 0) return type.access_error;
+    *id = found;
+    return 0;
 }
 
 // The next token that is not a comment. A token starting with '#' takes the

@@ -68,7 +68,7 @@ for dir in f10k f100k; do
   echo "== $dir: $files files (current directory, no targets)"
   hyperfine --warmup 1 --runs 5 --style basic "$work/floor > /dev/null" "$zarls > /dev/null" \
     ${other:+"$other > /dev/null"}
-  if [ "$dir" = f10k ]; then runs=21; else runs=7; fi
+  if [ "$dir" = f10k ]; then runs=21; else runs=11; fi
   paired "$runs" floor "$work/floor" zarls "$zarls" ${other:+other "$other"}
   echo "  system calls per file (strace -c -f):"
   for prog in "$work/floor" "$zarls" ${other:+"$other"}; do

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/posix/name_order.h"
+
 PATH_KIND platform_path_kind(const std::string& path) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) return PATH_MISSING;
@@ -50,11 +52,13 @@ bool platform_read_directory(const std::string& directory,
         if (!is_regular(fd, *entry)) continue;
         if (!out->add(name)) return false;
     }
-    // strcmp compares as unsigned bytes: byte order, as std::string sorts.
+    // Byte order, as strcmp and std::string compare, eight bytes at a time.
     const char* text = out->text_.data();
-    std::sort(out->starts_.begin(), out->starts_.end(), [text](std::uint32_t a, std::uint32_t b) {
-        return std::strcmp(text + a, text + b) < 0;
-    });
+    const char* end = text + out->text_.size();
+    std::sort(out->starts_.begin(), out->starts_.end(),
+              [text, end](std::uint32_t a, std::uint32_t b) {
+                  return name_order_less(text + a, text + b, end);
+              });
     return true;
 }
 

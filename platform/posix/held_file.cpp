@@ -68,8 +68,9 @@ const HELD_FILE* platform_held(const char* name) {
     return held;
 }
 
-std::FILE* platform_held_view(const char* name) {
-    if (platform_held(name) == nullptr) return nullptr;
+namespace {
+
+std::FILE* make_view(VIEW** made) {
     // The buffer is left as it is: stdio fills it before reading from it.
     VIEW* view = new (std::nothrow) VIEW;
     if (view == nullptr) return nullptr;
@@ -83,7 +84,35 @@ std::FILE* platform_held_view(const char* name) {
     }
     // The view's own buffer: one allocation less per open.
     std::setvbuf(stream, view->buffer, _IOFBF, sizeof view->buffer);
+    *made = view;
     return stream;
+}
+
+// The shared view lives as long as the program; it is never closed.
+std::FILE* shared_stream = nullptr;
+VIEW* shared_view = nullptr;
+
+}  // namespace
+
+std::FILE* platform_held_view(const char* name) {
+    if (platform_held(name) == nullptr) return nullptr;
+    VIEW* view = nullptr;
+    return make_view(&view);
+}
+
+std::FILE* platform_held_shared_view(const char* name) {
+    if (platform_held(name) == nullptr) return nullptr;
+    if (shared_stream == nullptr) {
+        shared_stream = make_view(&shared_view);
+        return shared_stream;
+    }
+    // The seek to 0 drops whatever stdio holds of the last file (buffer and
+    // pushed-back bytes); the flags go with clearerr.
+    shared_view->file = held;
+    shared_view->position = 0;
+    if (std::fseek(shared_stream, 0, SEEK_SET) != 0) return nullptr;
+    std::clearerr(shared_stream);
+    return shared_stream;
 }
 
 std::FILE* platform_open_read(const char* name) {

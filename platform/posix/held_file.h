@@ -27,5 +27,12 @@ const HELD_FILE* platform_held(const char* name);
 // when name is not held (or no memory for the stream).
 std::FILE* platform_held_view(const char* name);
 
+// The one long-lived view for the reader of each held file: set back to the
+// start of the file in hand (nothing buffered, no flags), so that a file costs
+// no stream made and closed. The caller must not close it, and must be done
+// with it before the next file is held. nullptr when name is not held (or no
+// memory for the stream). See decisions: one stream for every held file.
+std::FILE* platform_held_shared_view(const char* name);
+
 // Opens name for binary reading: a view of the held file, otherwise fopen.
 std::FILE* platform_open_read(const char* name);

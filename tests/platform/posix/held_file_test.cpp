@@ -57,4 +57,45 @@ TEST(HeldFile, ViewsServeTheFirstBlockThenTheFile) {
     EXPECT_EQ(close(fd), 0);
 }
 
+// The shared view is one stream for every held file: whatever the reader of
+// one file left (a pushed-back byte, the end reached, bytes buffered), the
+// next file reads from its own start.
+TEST(HeldFile, SharedViewStartsAfreshForEachFile) {
+    TEMP_DIR dir;
+    const std::string first_path = dir.write("one.pgm", "P5 3 2 255\nabcdef");
+    const std::string second_path = dir.write("two.gif", "GIF89a");
+    // Both files fit their first block.
+    std::uint8_t start[64];
+    const auto hold = [&start](const std::string& path, int* fd) {
+        *fd = open(path.c_str(), O_RDONLY);
+        const ssize_t got = read(*fd, start, sizeof start);
+        return HELD_FILE{path.c_str(), *fd, got, start, static_cast<std::size_t>(got)};
+    };
+    int fd = -1;
+    const HELD_FILE first = hold(first_path, &fd);
+    platform_hold_file(&first);
+    EXPECT_EQ(platform_held_shared_view(second_path.c_str()), nullptr);
+    std::FILE* view = platform_held_shared_view(first_path.c_str());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(drain(view), "P5 3 2 255\nabcdef");
+    EXPECT_TRUE(std::feof(view));
+    ASSERT_EQ(std::fseek(view, 1, SEEK_SET), 0);
+    EXPECT_EQ(std::fgetc(view), '5');
+    EXPECT_EQ(std::ungetc('x', view), 'x');
+    close(fd);
+
+    const HELD_FILE second = hold(second_path, &fd);
+    platform_hold_file(&second);
+    EXPECT_EQ(platform_held_shared_view(first_path.c_str()), nullptr);
+    EXPECT_EQ(platform_held_shared_view(second_path.c_str()), view);
+    EXPECT_FALSE(std::feof(view));
+    EXPECT_FALSE(std::ferror(view));
+    EXPECT_EQ(drain(view), "GIF89a");
+    ASSERT_EQ(std::fseek(view, 0, SEEK_END), 0);
+    EXPECT_EQ(std::ftell(view), 6);
+    platform_hold_file(nullptr);
+    EXPECT_EQ(platform_held_shared_view(second_path.c_str()), nullptr);
+    close(fd);
+}
+
 }  // namespace
