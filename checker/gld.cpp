@@ -42,11 +42,10 @@ struct CODE_ARRAYS {
     // an array of their own: two bytes a code, so the hot loop touches 8 KB
     // instead of the 24 KB table. The caller's table keeps the roots' entries.
     // A code above the next free one finds LENGTH_UNASSIGNED, so one test of
-    // the length it finds catches it; the next free code itself finds 0.
-    // One entry more than the table: a new entry is stored together with the
-    // next free code's 0 after it. See decisions: GLD lengths apart from the
-    // table; GLD unassigned codes.
-    std::int16_t lengths[GLD_TABLE_ENTRIES + 2];
+    // the length it finds catches it; the next free code finds it too, or 0
+    // right after a reset. See decisions: GLD lengths apart from the table;
+    // GLD unassigned codes.
+    std::int16_t lengths[GLD_TABLE_ENTRIES];
     // One flag per code, set for every code accepted; the referenced flags and
     // the count of colours referenced are taken from its first entries after
     // each call, so each code costs one store here instead of a test and a count.
@@ -69,7 +68,9 @@ struct HOT_STATE {
     // of the width, which widens the code or (at 12 bits) fills the table.
     // One comparison tests all three.
     std::uint32_t add_limit;
-    std::uint32_t previous_length;  // below 4097
+    // The length of the entry the next code adds: the previous code's length
+    // plus one, below 4098.
+    std::uint32_t next_length;
     std::int32_t codes;
     std::uint32_t pixels;
 };
@@ -154,11 +155,12 @@ constexpr std::uint32_t code_mask(int width) {
     return (1u << width) - 1;
 }
 
-// Empties the entries from first up to last (both included, last at most
-// GLD_TABLE_ENTRIES): first becomes the next free code, the rest unassigned.
-void unassign(std::uint32_t first, std::uint32_t last) {
-    if (last > first)
-        std::memset(lengths + first + 1, UNASSIGNED_BYTE, (last - first) * sizeof *lengths);
+// Empties the entries from first up to the next free code next: first
+// becomes the next free code, the rest unassigned (as next already is).
+void unassign(std::uint32_t first, std::uint32_t next) {
+    if (next > first + 1) {
+        std::memset(lengths + first + 1, UNASSIGNED_BYTE, (next - first - 1) * sizeof *lengths);
+    }
     lengths[first] = 0;
 }
 
@@ -173,24 +175,16 @@ void unassign(std::uint32_t first, std::uint32_t last) {
     h.width = decoder.initial_width;
     h.next_free = first_free;
     h.add_limit = 0;
-    h.previous_length = 0;
+    h.next_length = 1;
 }
 
-// The new entry at the next free code, and the code after it, now the next
-// free one, in one store.
+// The new entry at the next free code.
 [[gnu::always_inline]] inline void store_entry(std::size_t at, std::uint32_t length) {
     // No length can pass 32767 here: it grows by at most one an entry, and a
     // table holds fewer than 4096 entries between clears.
     // See decisions: GLD string length bound.
     static_assert(GLD_TABLE_ENTRIES < 32767);
-    if constexpr (std::endian::native == std::endian::little) {
-        // length is below 4097, so the upper half, the next free code's, is 0.
-        const std::uint32_t pair = length;
-        std::memcpy(lengths + at, &pair, sizeof pair);
-    } else {
-        lengths[at] = static_cast<std::int16_t>(length);
-        lengths[at + 1] = 0;
-    }
+    lengths[at] = static_cast<std::int16_t>(length);
 }
 
 // The entries the common path does not add: none for the first code after a
@@ -202,7 +196,7 @@ void unassign(std::uint32_t first, std::uint32_t last) {
         return false;
     }
     if (h.next_free >= GLD_TABLE_ENTRIES) return false;
-    store_entry(h.next_free++, h.previous_length + 1);
+    store_entry(h.next_free++, h.next_length);
     // Once 4096 codes are assigned the table is full and the width stays 12.
     if (h.width == MAX_WIDTH) return false;
     ++h.width;
@@ -233,13 +227,15 @@ void unassign(std::uint32_t first, std::uint32_t last) {
 // and no prefix chain is walked: the new entry's length is the previous
 // code's plus one.
 [[gnu::always_inline]] inline STATUS step(HOT_STATE& h, std::uint32_t code) {
+    // The next free code is unassigned until the entry for it is added below
+    // (after a reset, when none is, it finds 0).
     const std::int32_t found = arrays.lengths[code];
-    if (found < 0) [[unlikely]]
+    if (found < 0 && code != h.next_free) [[unlikely]]
         return special_code(h, found);
     arrays.seen[code] = 1;
     bool widened = false;
     if (h.next_free < h.add_limit) [[likely]] {
-        store_entry(h.next_free++, h.previous_length + 1);
+        store_entry(h.next_free++, h.next_length);
     } else {
         widened = add_uncommon(h);
     }
@@ -250,7 +246,7 @@ void unassign(std::uint32_t first, std::uint32_t last) {
     // No length is negative past the test above, and none is above 4096.
     const std::uint32_t length = static_cast<std::uint16_t>(arrays.lengths[code]);
     h.pixels += length;
-    h.previous_length = length;
+    h.next_length = length + 1;
     return widened ? WIDTH_CHANGED : 0;
 }
 
@@ -270,27 +266,27 @@ template <int W, int first, int count>
 
 // As take_codes, for codes that each add an entry the common way, which the
 // caller has made sure of (the table stays below add_limit): entry first is
-// stored at added + first, with no test of the next free code.
+// stored at entries[first] (entries being the next free code's), with no test
+// of the next free code, and before the code's length is read, so that a code
+// equal to it finds its length there. A code with a negative length stops
+// them with that length in special, its entry still stored; next_free is left
+// to the caller.
 template <int W, int first, int count>
 [[gnu::always_inline]] inline int take_adding_codes(HOT_STATE& h, std::uint64_t bits,
-                                                    STATUS& status, std::size_t added) {
+                                                    std::int16_t* entries, std::int32_t& special) {
     const auto code = static_cast<std::uint32_t>(bits >> (first * W)) & code_mask(W);
-    const std::int32_t found = arrays.lengths[code];
-    if (found < 0) [[unlikely]] {
-        h.next_free = static_cast<std::uint32_t>(added + first);
-        status = special_code(h, found);
+    entries[first] = static_cast<std::int16_t>(h.next_length);
+    const std::int32_t length = arrays.lengths[code];
+    if (length < 0) [[unlikely]] {
+        special = length;
         return first + 1;
     }
     arrays.seen[code] = 1;
-    store_entry(added + first, h.previous_length + 1);
-    // As in step: read again after the store, never negative, at most 4096.
-    const std::uint32_t length = static_cast<std::uint16_t>(arrays.lengths[code]);
-    h.pixels += length;
-    h.previous_length = length;
+    h.pixels += static_cast<std::uint32_t>(length);
+    h.next_length = static_cast<std::uint32_t>(length) + 1;
     if constexpr (first + 1 < count) {
-        return take_adding_codes<W, first + 1, count>(h, bits, status, added);
+        return take_adding_codes<W, first + 1, count>(h, bits, entries, special);
     } else {
-        h.next_free = static_cast<std::uint32_t>(added + count);
         return count;
     }
 }
@@ -315,10 +311,19 @@ template <int W>
     STATUS status = 0;
     while (f.position <= f.last) {
         const std::uint64_t bits = load_64(f.start + (f.position >> 3)) >> (f.position & 7);
-        const int taken =
-            h.next_free + per_load <= h.add_limit
-                ? take_adding_codes<W, 0, per_load>(h, bits, status, std::size_t{h.next_free})
-                : take_codes<W, 0, per_load>(h, bits, status);
+        int taken;
+        if (h.next_free + per_load <= h.add_limit) [[likely]] {
+            std::int32_t special = 0;
+            taken = take_adding_codes<W, 0, per_load>(h, bits, lengths + h.next_free, special);
+            h.next_free += static_cast<std::uint32_t>(taken);
+            if (special != 0) [[unlikely]] {
+                // Taken back: a code that is no string adds no entry.
+                lengths[--h.next_free] = LENGTH_UNASSIGNED;
+                status = special_code(h, special);
+            }
+        } else {
+            taken = take_codes<W, 0, per_load>(h, bits, status);
+        }
         if (status != 0) [[unlikely]] {
             h.codes += taken;
             f.position += static_cast<std::size_t>(taken * W);
@@ -416,8 +421,9 @@ STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t h
     // image costs little to start: lengths up to the highest next free code
     // it reached, and seen flags up to that code.
     const std::uint32_t used = std::min(lengths_used, std::uint32_t{GLD_TABLE_ENTRIES});
-    std::memset(lengths, UNASSIGNED_BYTE, (used + 1) * sizeof *lengths);
-    std::memset(seen_codes, 0, std::min(used + 1, std::uint32_t{GLD_TABLE_ENTRIES}));
+    const std::uint32_t emptied = std::min(used + 1, std::uint32_t{GLD_TABLE_ENTRIES});
+    std::memset(lengths, UNASSIGNED_BYTE, emptied * sizeof *lengths);
+    std::memset(seen_codes, 0, emptied);
     lengths_used = 0;
     // A refused start leaves nothing to decode with. See decisions: GLD start failures.
     if (memory == nullptr || reinterpret_cast<std::uintptr_t>(memory) % alignof(GLD_ENTRY) != 0) {
