@@ -411,6 +411,41 @@ constexpr STATUS go_on(STATUS status) {
     return status;
 }
 
+// The one copy of the decoding loops, for one sub-block of length bytes
+// (framed false) or a run of sub-blocks, each a length byte and its bytes
+// (framed true): the state stays in registers from one sub-block to the next.
+// *fed is the number of sub-blocks fed, the one that stopped it included.
+STATUS decode_sub_blocks(const std::uint8_t* bytes, std::size_t length, bool framed,
+                         std::size_t* fed) {
+    HOT_STATE h = decoder.hot;
+    BIT_READER r{decoder.carried, decoder.carried_count, bytes, bytes + length};
+    const std::uint8_t* const end = bytes + length;
+    STATUS status = 0;
+    std::size_t blocks = 0;
+    const std::uint8_t* block = bytes;
+    while (status == 0 && (framed ? block < end : blocks == 0)) {
+        ++blocks;
+        if (framed) {
+            const std::size_t size = *block;
+            if (size >= static_cast<std::size_t>(end - block)) {
+                status = GLD_BUG;  // the caller's run ends inside this sub-block
+                break;
+            }
+            r.bytes = block + 1;
+            r.end = block + 1 + size;
+        }
+        status = decode_bytes(h, r);
+        block = r.end;
+    }
+    decoder.hot = h;
+    decoder.carried = r.bits;
+    decoder.carried_count = r.count;
+    lengths_used = std::max(lengths_used, h.next_free);
+    publish_stats();
+    *fed = blocks;
+    return status;
+}
+
 }  // namespace
 
 STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t holding_size) {
@@ -492,16 +527,8 @@ STATUS gld_decode(std::size_t length, const std::uint8_t* bytes, std::int32_t* o
     decoder.progress = progress;
     if (!decoder.usable) return GLD_BAD_CODE;
     if (bytes == nullptr) length = 0;
-
-    HOT_STATE h = decoder.hot;
-    BIT_READER r{decoder.carried, decoder.carried_count, bytes, bytes + length};
-    const STATUS status = decode_bytes(h, r);
-    decoder.hot = h;
-    decoder.carried = r.bits;
-    decoder.carried_count = r.count;
-    lengths_used = std::max(lengths_used, h.next_free);
-    publish_stats();
-    return status;
+    std::size_t fed = 0;
+    return decode_sub_blocks(bytes, length, false, &fed);
 }
 
 STATUS gld_decode_run(std::size_t length, const std::uint8_t* run, std::size_t* blocks) {
@@ -511,32 +538,7 @@ STATUS gld_decode_run(std::size_t length, const std::uint8_t* run, std::size_t* 
         return GLD_BAD_CODE;
     }
     if (run == nullptr) length = 0;
-    // The state stays in registers from one sub-block to the next.
-    HOT_STATE h = decoder.hot;
-    BIT_READER r{decoder.carried, decoder.carried_count, run, run};
-    const std::uint8_t* const run_end = run + length;
-    STATUS status = 0;
-    std::size_t fed = 0;
-    const std::uint8_t* block = run;
-    while (status == 0 && block < run_end) {
-        const std::size_t size = *block;
-        ++fed;
-        if (size >= static_cast<std::size_t>(run_end - block)) {
-            status = GLD_BUG;  // the caller's run ends inside this sub-block
-            break;
-        }
-        r.bytes = block + 1;
-        r.end = block + 1 + size;
-        status = decode_bytes(h, r);
-        block = r.end;
-    }
-    decoder.hot = h;
-    decoder.carried = r.bits;
-    decoder.carried_count = r.count;
-    lengths_used = std::max(lengths_used, h.next_free);
-    publish_stats();
-    *blocks = fed;
-    return status;
+    return decode_sub_blocks(run, length, true, blocks);
 }
 
 void no_progress() {}
