@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -200,8 +201,69 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
     std::int64_t end_block = 0;
     SPINNER_STATE spinner;
     spinner.start();
+    // What the decompressor's answer for the current sub-block, whose data
+    // starts at data_offset in the file, means for the check: false when the
+    // image ends here with an error.
+    const auto take_decoded = [&](STATUS decoded, std::int64_t data_offset) {
+        if (decoded == GLD_END) {
+            spinner.erase();
+            page_printf(out, "   Reached end of codes in block %u\n",
+                        static_cast<unsigned>(blocks));
+            end_block = blocks;
+            decoding = false;
+        } else if (decoded != 0) {
+            spinner.erase();
+            char anomaly[96];
+            std::snprintf(anomaly, sizeof anomaly,
+                          "ANOMALY: decompression error in block %u at offset %ld",
+                          static_cast<unsigned>(blocks), static_cast<long>(data_offset));
+            page_printf(err, "\n%s\n", anomaly);
+            check_record_finding(FINDING_ANOMALY, anomaly);
+            print_statistics("", image->width, image->height);
+            return false;
+        }
+        return true;
+    };
+    const auto count_block = [&](std::size_t size) {
+        spinner.step();
+        total_bytes += static_cast<std::uint32_t>(size);
+        ++blocks;
+    };
     std::vector<std::uint8_t> sub_block;
     for (;;) {
+        // The whole sub-blocks in the handle's buffer are read in place and
+        // decoded as one run (see decisions: image data read in place).
+        const std::uint8_t* buffered = nullptr;
+        const auto available =
+            static_cast<std::size_t>(std::max(fb_buffered(handle, &buffered), 0));
+        std::size_t run = 0;
+        while (run < available && buffered[run] != 0 && buffered[run] < available - run) {
+            run += 1 + std::size_t{buffered[run]};
+        }
+        if (run > 0) {
+            const std::int64_t run_offset = fb_tell(handle);
+            STATUS decoded = 0;
+            std::size_t decoded_blocks = 0;
+            if (s.decompress && decoding) decoded = gld_decode_run(run, buffered, &decoded_blocks);
+            std::size_t at = 0;
+            for (std::size_t k = 1; at < run; ++k) {
+                const std::size_t size = buffered[at];
+                if (k == decoded_blocks && !take_decoded(decoded, run_offset + at + 1)) {
+                    return CHECK_ERROR;
+                }
+                count_block(size);
+                at += 1 + size;
+            }
+            if (const STATUS moved = fb_seek(handle, static_cast<std::int32_t>(run_offset + run));
+                moved != 0) {
+                spinner.erase();
+                blocproc_report_status(moved);
+                return CHECK_ERROR;
+            }
+            continue;
+        }
+        // One sub-block through the reader: the terminator, a sub-block that
+        // crosses the end of the buffer, or an empty buffer.
         const STATUS status = gif_read_sub_block(handle, &sub_block);
         if (status != 0) {
             spinner.erase();
@@ -216,29 +278,12 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
         if (s.decompress && decoding) {
             const STATUS decoded =
                 gld_decode(sub_block.size(), sub_block.data(), nullptr, nullptr, no_progress);
-            if (decoded == GLD_END) {
-                spinner.erase();
-                page_printf(out, "   Reached end of codes in block %u\n",
-                            static_cast<unsigned>(blocks));
-                end_block = blocks;
-                decoding = false;
-            } else if (decoded != 0) {
-                spinner.erase();
-                char anomaly[96];
-                std::snprintf(anomaly, sizeof anomaly,
-                              "ANOMALY: decompression error in block %u at offset %ld",
-                              static_cast<unsigned>(blocks),
-                              static_cast<long>(fb_tell(handle) -
-                                                static_cast<std::int32_t>(sub_block.size())));
-                page_printf(err, "\n%s\n", anomaly);
-                check_record_finding(FINDING_ANOMALY, anomaly);
-                print_statistics("", image->width, image->height);
+            if (!take_decoded(decoded,
+                              fb_tell(handle) - static_cast<std::int64_t>(sub_block.size()))) {
                 return CHECK_ERROR;
             }
         }
-        spinner.step();
-        total_bytes += static_cast<std::uint32_t>(sub_block.size());
-        ++blocks;
+        count_block(sub_block.size());
     }
 
     if (decoding) {

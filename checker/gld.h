@@ -58,6 +58,13 @@ STATUS gld_init(int min_code_size, int color_bits, void* memory, std::uint32_t h
 STATUS gld_decode(std::size_t length, const std::uint8_t* bytes, std::int32_t* output1,
                   std::int32_t* output2, GLD_PROGRESS progress);
 
+// Feeds a run of whole data sub-blocks as they lie in the file, each a length
+// byte and that many bytes, as gld_decode would one after another but with the
+// state kept between them: 0 when more data is needed, else the status of the
+// sub-block that stopped it (GLD_BUG for a run that ends inside a sub-block).
+// *blocks is the number of sub-blocks fed, the one that stopped it included.
+STATUS gld_decode_run(std::size_t length, const std::uint8_t* run, std::size_t* blocks);
+
 // Processes one code: 0, GLD_CLEARED, GLD_END, GLD_BAD_CODE or GLD_STRING_TOO_LONG.
 STATUS gld_code(std::uint16_t code);
 

@@ -482,6 +482,18 @@ int fb_getc(FB_HANDLE* handle) {
     return handle->buffer[static_cast<std::size_t>(handle->pos++)];
 }
 
+// See decisions: FB buffered bytes read in place.
+std::int32_t fb_buffered(FB_HANDLE* handle, const std::uint8_t** bytes) {
+    if (!initialised_or_record()) return 0;
+    if (handle == nullptr || bytes == nullptr || handle->mode != 'r') {
+        record(FB_BAD_PARAM);
+        return 0;
+    }
+    record(0);
+    *bytes = handle->buffer.get() + handle->pos;
+    return handle->count - handle->pos;
+}
+
 #ifdef FB_READ_ONLY_BUILD
 
 STATUS fb_write(FB_HANDLE*, const void*, std::int32_t) {

@@ -51,6 +51,12 @@ std::int32_t fb_tell(FB_HANDLE* handle);
 STATUS fb_flush(FB_HANDLE* handle);
 std::int32_t fb_read(FB_HANDLE* handle, void* destination, std::int32_t count);
 int fb_getc(FB_HANDLE* handle);
+// The bytes of a read handle's buffer from its position on, to be read in
+// place: sets *bytes and returns how many (0 when the buffer is used up; the
+// next fb_getc or fb_read loads more). Nothing moves: fb_seek to a position
+// among them costs no system call. The bytes stay valid until the next FB call
+// on the handle.
+std::int32_t fb_buffered(FB_HANDLE* handle, const std::uint8_t** bytes);
 STATUS fb_write(FB_HANDLE* handle, const void* source, std::int32_t count);
 STATUS fb_putc(FB_HANDLE* handle, int byte);
 const char* fb_message(STATUS code);

@@ -1,8 +1,9 @@
-// Feeds every image of a GIF file to the decoder alone, sub-block by sub-block,
-// for profiling the decoder apart from the rest of the checker, and prints the
-// processor time per code of the decoding passes (the file is read whole first,
-// outside the timing; processor time, since the machine is shared). Exits 1 at a malformed block or
-// an image whose decoding fails or never reaches its end code.
+// Feeds every image of a GIF file to the decoder alone, its sub-blocks as one
+// run read in place, for profiling the decoder apart from the rest of the
+// checker, and prints the processor time per code of the decoding passes (the
+// file is read whole first, outside the timing; processor time, since the
+// machine is shared). Exits 1 at a malformed block or an image whose decoding
+// fails or never reaches its end code.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -70,15 +71,13 @@ int main(int argc, char** argv) {
                 const int min_code_size = in.byte();
                 const int bits = packed & 0x80 ? (packed & 7) + 1 : (screen_packed & 7) + 1;
                 gld_init(min_code_size, bits, memory.data(), GLD_HOLDING_BYTES);
-                STATUS status = 0;
-                for (int n; in.ok() && (n = in.byte()) != 0;) {
-                    if (in.at + static_cast<std::size_t>(n) > in.data.size()) return 1;
-                    if (status == 0) {
-                        status = gld_decode(static_cast<std::size_t>(n), &in.data[in.at], nullptr,
-                                            nullptr, no_progress);
-                    }
-                    in.skip(static_cast<std::size_t>(n));
-                }
+                // The sub-blocks up to the terminator, decoded in place as one
+                // run, as the image check does with those in its file buffer.
+                const std::size_t first = in.at;
+                for (int n; in.ok() && (n = in.byte()) != 0;) in.skip(static_cast<std::size_t>(n));
+                if (!in.ok()) return 1;
+                std::size_t fed = 0;
+                const STATUS status = gld_decode_run(in.at - 1 - first, &in.data[first], &fed);
                 // An image that fails or never ends must not make a pass look fast.
                 if (status != GLD_END) {
                     std::fprintf(stderr, "image %llu: decoding ended with status %08X\n",

@@ -99,17 +99,53 @@ struct GLD_MEMORY {
     void* get() { return block.data(); }
 };
 
+// Data cut into sub-blocks of the given sizes (the last one repeats).
+std::vector<BYTES> cut(const BYTES& data, const std::vector<std::size_t>& sizes) {
+    std::vector<BYTES> blocks;
+    for (std::size_t at = 0, k = 0; at < data.size(); ++k) {
+        const std::size_t n = std::min(sizes[std::min(k, sizes.size() - 1)], data.size() - at);
+        blocks.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at),
+                            data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    }
+    return blocks;
+}
+
+// Sub-blocks as they lie in a file: a length byte before each.
+BYTES as_run(const std::vector<BYTES>& blocks) {
+    BYTES run;
+    for (const BYTES& block : blocks) {
+        run.push_back(static_cast<std::uint8_t>(block.size()));
+        run.insert(run.end(), block.begin(), block.end());
+    }
+    return run;
+}
+
+// The two ways of feeding sub-blocks: one gld_decode each, or gld_decode_run
+// over runs of a few of them, which keeps the state from one to the next.
+enum class FEEDING { ONE_BY_ONE, IN_RUNS };
+
 // Feeds data in sub-blocks of the given sizes (the last one repeats) and
 // returns the status of the last call.
-STATUS feed(const BYTES& data, std::vector<std::size_t> sizes) {
+STATUS feed(const BYTES& data, std::vector<std::size_t> sizes,
+            FEEDING feeding = FEEDING::ONE_BY_ONE) {
+    const std::vector<BYTES> blocks = cut(data, sizes);
     STATUS status = 0;
-    std::size_t at = 0, k = 0;
-    while (at < data.size()) {
-        const std::size_t n = std::min(sizes[std::min(k, sizes.size() - 1)], data.size() - at);
-        status = gld_decode(n, data.data() + at, nullptr, nullptr, no_progress);
-        if (status != 0) return status;
-        at += n;
-        ++k;
+    for (std::size_t k = 0; k < blocks.size() && status == 0;) {
+        if (feeding == FEEDING::ONE_BY_ONE) {
+            status = gld_decode(blocks[k].size(), blocks[k].data(), nullptr, nullptr, no_progress);
+            ++k;
+            continue;
+        }
+        // Runs of 1, 2, 3, 4, 5, 1, ... sub-blocks.
+        const std::size_t count = std::min(1 + k % 5, blocks.size() - k);
+        const BYTES run =
+            as_run(std::vector<BYTES>(blocks.begin() + static_cast<std::ptrdiff_t>(k),
+                                      blocks.begin() + static_cast<std::ptrdiff_t>(k + count)));
+        std::size_t fed = 0;
+        status = gld_decode_run(run.size(), run.data(), &fed);
+        EXPECT_TRUE(status == 0 ? fed == count : fed >= 1 && fed <= count) << fed;
+        k += fed;
     }
     return status;
 }
@@ -255,12 +291,15 @@ TEST(Gld, CodesStraddlingSubBlocksAreCarried) {
     std::mt19937 random(7);
     for (auto& p : pixels) p = static_cast<std::uint8_t>(random() % 256);
     const ENCODED encoded = lzw_encode(pixels, 8, true);
-    for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{255}}) {
-        GLD_MEMORY memory;
-        ASSERT_EQ(gld_init(8, 8, memory.get(), GLD_HOLDING_BYTES), 0u);
-        EXPECT_EQ(feed(encoded.stream, {size}), GLD_END) << size;
-        EXPECT_EQ(gld_stats.pixels, pixels.size()) << size;
-        EXPECT_EQ(gld_stats.codes, encoded.codes) << size;
+    for (FEEDING feeding : {FEEDING::ONE_BY_ONE, FEEDING::IN_RUNS}) {
+        for (std::size_t size :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}, std::size_t{255}}) {
+            GLD_MEMORY memory;
+            ASSERT_EQ(gld_init(8, 8, memory.get(), GLD_HOLDING_BYTES), 0u);
+            EXPECT_EQ(feed(encoded.stream, {size}, feeding), GLD_END) << size;
+            EXPECT_EQ(gld_stats.pixels, pixels.size()) << size;
+            EXPECT_EQ(gld_stats.codes, encoded.codes) << size;
+        }
     }
 }
 
@@ -297,20 +336,23 @@ TEST(Gld, RoundTripsOfEncodedImages) {
         const ENCODED encoded = lzw_encode(pixels, c.min_code_size, c.clear_when_full);
         std::vector<std::size_t> sizes;
         for (int i = 0; i < 64; ++i) sizes.push_back(1 + random() % 255);
-        GLD_MEMORY memory;
-        ASSERT_EQ(gld_init(c.min_code_size, c.color_bits, memory.get(), GLD_HOLDING_BYTES), 0u)
-            << c.what;
-        EXPECT_EQ(feed(encoded.stream, sizes), GLD_END) << c.what;
-        EXPECT_EQ(gld_stats.pixels, pixels.size()) << c.what;
-        EXPECT_EQ(gld_stats.codes, encoded.codes) << c.what;
-        EXPECT_EQ(gld_stats.clears, encoded.clears) << c.what;
-        const std::uint32_t largest = (1u << c.color_bits) - 1;
-        std::size_t referenced = 0;
-        for (std::uint32_t root : encoded.roots_sent) {
-            EXPECT_EQ(gld_stats.referenced[root], root <= largest) << c.what << " root " << root;
-            referenced += root <= largest;
+        for (FEEDING feeding : {FEEDING::ONE_BY_ONE, FEEDING::IN_RUNS}) {
+            GLD_MEMORY memory;
+            ASSERT_EQ(gld_init(c.min_code_size, c.color_bits, memory.get(), GLD_HOLDING_BYTES), 0u)
+                << c.what;
+            EXPECT_EQ(feed(encoded.stream, sizes, feeding), GLD_END) << c.what;
+            EXPECT_EQ(gld_stats.pixels, pixels.size()) << c.what;
+            EXPECT_EQ(gld_stats.codes, encoded.codes) << c.what;
+            EXPECT_EQ(gld_stats.clears, encoded.clears) << c.what;
+            const std::uint32_t largest = (1u << c.color_bits) - 1;
+            std::size_t referenced = 0;
+            for (std::uint32_t root : encoded.roots_sent) {
+                EXPECT_EQ(gld_stats.referenced[root], root <= largest)
+                    << c.what << " root " << root;
+                referenced += root <= largest;
+            }
+            EXPECT_EQ(gld_stats.colors_referenced, referenced) << c.what;
         }
-        EXPECT_EQ(gld_stats.colors_referenced, referenced) << c.what;
     }
 }
 
@@ -362,6 +404,57 @@ TEST(Gld, RandomStreamsEndInADocumentedStatus) {
             ASSERT_LE(gld_stats.colors_referenced, 1u << color_bits);
         }
     }
+}
+
+// A run must stop where gld_decode would, at the same sub-block and with the
+// same figures, whatever the stream holds and wherever its sub-blocks end.
+TEST(Gld, RunsStopAtTheSubBlockWhereTheStreamStops) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 300; ++round) {
+        const int min_code_size = 2 + static_cast<int>(random() % 10);
+        const int color_bits = 1 + static_cast<int>(random() % 8);
+        BYTES data(random() % 4000);
+        for (auto& b : data) b = static_cast<std::uint8_t>(random() % 8 == 0 ? random() : 0);
+        std::vector<std::size_t> sizes;
+        for (int i = 0; i < 40; ++i) sizes.push_back(1 + random() % (i % 2 == 0 ? 12 : 255));
+        const std::vector<BYTES> blocks = cut(data, sizes);
+
+        GLD_MEMORY memory;
+        ASSERT_EQ(gld_init(min_code_size, color_bits, memory.get(), GLD_HOLDING_BYTES), 0u);
+        STATUS single = 0;
+        std::size_t stopped = 0;
+        for (; stopped < blocks.size(); ++stopped) {
+            single = gld_decode(blocks[stopped].size(), blocks[stopped].data(), nullptr, nullptr,
+                                no_progress);
+            if (single != 0) break;
+        }
+        const GLD_STATS expected = gld_stats;
+
+        ASSERT_EQ(gld_init(min_code_size, color_bits, memory.get(), GLD_HOLDING_BYTES), 0u);
+        const BYTES run = as_run(blocks);
+        std::size_t fed = 0;
+        EXPECT_EQ(gld_decode_run(run.size(), run.data(), &fed), single) << round;
+        EXPECT_EQ(fed, single == 0 ? blocks.size() : stopped + 1) << round;
+        EXPECT_EQ(gld_stats.codes, expected.codes) << round;
+        EXPECT_EQ(gld_stats.pixels, expected.pixels) << round;
+        EXPECT_EQ(gld_stats.clears, expected.clears) << round;
+        EXPECT_EQ(gld_stats.colors_referenced, expected.colors_referenced) << round;
+        EXPECT_TRUE(std::equal(std::begin(gld_stats.referenced), std::end(gld_stats.referenced),
+                               std::begin(expected.referenced)))
+            << round;
+    }
+}
+
+// A run is whole sub-blocks; one that ends inside a sub-block is the caller's
+// mistake, found before any byte past it is read.
+TEST(Gld, RunEndingInsideASubBlockIsRefused) {
+    GLD_MEMORY memory;
+    ASSERT_EQ(gld_init(2, 2, memory.get(), GLD_HOLDING_BYTES), 0u);
+    const BYTES run = {1, 0x0C, 3, 0x00};  // a clear code, then a sub-block of 3 with 1 byte
+    std::size_t fed = 0;
+    EXPECT_EQ(gld_decode_run(run.size(), run.data(), &fed), GLD_BUG);
+    EXPECT_EQ(fed, 2u);
+    EXPECT_EQ(gld_stats.clears, 1);
 }
 
 TEST(Gld, DataEndingBeforeTheEndCodeAsksForMore) {

@@ -219,6 +219,73 @@ TEST(PicprobeFindings, BadCodeInSubBlock2) {
     EXPECT_EQ(r.status, 3);
 }
 
+// A large image whose 3-bit codes straddle its 254-byte sub-blocks, with an
+// end code or a bad code completed in sub-block k: the block and the file
+// offset reported must be that sub-block's wherever the file's buffers begin
+// and end (the image spans several of them), and so must the figures.
+TEST(PicprobeFindings, LargeImageStopsInTheRightSubBlock) {
+    constexpr std::size_t blocks = 200, block_size = 254;
+    constexpr std::uint16_t width = 500, height = 200;
+    enum { END_CODE, BAD_CODE };
+    for (const int stop : {END_CODE, BAD_CODE}) {
+        for (const std::size_t k :
+             {0, 1, 2, 40, 78, 79, 80, 81, 82, 120, 158, 159, 160, 161, 199}) {
+            // Clear, 1, 1 over and over: 2 pixels and no growth of the width.
+            // The stopping code, number j, ends in sub-block k and is not at a
+            // clear's place (a 7 there would be the next free code).
+            std::size_t j = (block_size * 8 * k + 2) / 3;
+            while (j % 3 == 0 || (3 * j + 2) / (block_size * 8) < k) ++j;
+            std::vector<std::uint8_t> bits;  // one per bit, least significant first
+            for (std::size_t code = 0; bits.size() < blocks * block_size * 8; ++code) {
+                const int value = code == j ? (stop == END_CODE ? 5 : 7) : code % 3 == 0 ? 4 : 1;
+                for (int bit = 0; bit < 3; ++bit) bits.push_back((value >> bit) & 1);
+            }
+            GifBuilder gif;
+            gif.signature().screen(width, height, 0x91).global_table(4);
+            gif.image(0, 0, width, height, 0).lzw_min(2);
+            std::size_t data_offset = 0;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                std::string data(block_size, '\0');
+                for (std::size_t i = 0; i < block_size * 8; ++i) {
+                    data[i / 8] =
+                        static_cast<char>(data[i / 8] | bits[b * block_size * 8 + i] << (i % 8));
+                }
+                if (b == k) data_offset = gif.size() + 1;
+                gif.sub_block(data);
+            }
+            gif.terminator().trailer();
+
+            const RUN_RESULT r = probe(gif.bytes());
+            const std::string name = (stop == END_CODE ? "end code in " : "bad code in ") +
+                                     std::to_string(k) + "\n" + r.out;
+            const std::size_t pixels = 2 * (j / 3) + (j % 3 == 2 ? 1 : 0);
+            if (stop == END_CODE) {
+                EXPECT_TRUE(
+                    contains(r.out, "   Reached end of codes in block " + std::to_string(k) + "\n"))
+                    << name;
+                EXPECT_TRUE(contains(r.out, "   totals: " + std::to_string(j + 1) +
+                                                " codes packed into " +
+                                                std::to_string(blocks * block_size) + " bytes in " +
+                                                std::to_string(blocks) + " blocks\n        " +
+                                                std::to_string(pixels) + " pixels extracted\n"))
+                    << name;
+                EXPECT_EQ(contains(r.out, "   FASCINATING: " + std::to_string(blocks - 1 - k) +
+                                              " extra blocks on end of image\n"),
+                          k + 1 < blocks)
+                    << name;
+            } else {
+                EXPECT_TRUE(
+                    contains(r.out, "\nANOMALY: decompression error in block " + std::to_string(k) +
+                                        " at offset " + std::to_string(data_offset) + "\n   " +
+                                        std::to_string(j + 1) + " good codes found yielding " +
+                                        std::to_string(pixels) + " pixels  ("))
+                    << name;
+                EXPECT_EQ(r.status, 3) << name;
+            }
+        }
+    }
+}
+
 TEST(PicprobeFindings, GraphicControlRules) {
     // Disposal 7 always stops the file.
     GifBuilder gif = GifBuilder::start().gce(0x1D, 0, 0).simple_image(4, 4).trailer();

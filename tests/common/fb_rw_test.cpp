@@ -194,6 +194,34 @@ TEST(FbSeek, InsideTheBufferNeedsNoStreamAccess) {
     EXPECT_EQ(fb_getc(f.handle), byte_at(f.after, 3));
 }
 
+// The buffer read in place: what fb_getc would give next, and a seek over it
+// that needs no stream access.
+TEST(FbRead, BufferedBytesInPlace) {
+    TEMP_DIR dir;
+    SWAPPED_FILE f = open_and_swap(dir, 2000);
+    HANDLE_GUARD guard{f.handle};
+    const std::uint8_t* bytes = nullptr;
+    ASSERT_EQ(fb_buffered(f.handle, &bytes), buffer_size - 1);
+    EXPECT_EQ(fb_last_status, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), buffer_size - 1),
+              f.before.substr(1, buffer_size - 1));
+    ASSERT_EQ(fb_seek(f.handle, buffer_size - 10), 0u);
+    EXPECT_EQ(fb_buffered(f.handle, &bytes), 10);
+    EXPECT_EQ(bytes[0], byte_at(f.before, buffer_size - 10));
+    EXPECT_EQ(fb_getc(f.handle), byte_at(f.before, buffer_size - 10));
+    // Used up: nothing buffered until the next read loads the next block.
+    ASSERT_EQ(fb_seek(f.handle, buffer_size), 0u);
+    EXPECT_EQ(fb_buffered(f.handle, &bytes), 0);
+    EXPECT_EQ(fb_getc(f.handle), byte_at(f.after, buffer_size));
+    EXPECT_EQ(fb_buffered(f.handle, &bytes), buffer_size - 1);
+
+    EXPECT_EQ(fb_buffered(f.handle, nullptr), 0);
+    EXPECT_EQ(fb_last_status, FB_BAD_PARAM);
+    HANDLE_GUARD written{fb_open((dir.path() + "/w").c_str(), 'w', nullptr)};
+    EXPECT_EQ(fb_buffered(written.handle, &bytes), 0);
+    EXPECT_EQ(fb_last_status, FB_BAD_PARAM);
+}
+
 TEST(FbSeek, PastTheEndAndBeforeTheStart) {
     TEMP_DIR dir;
     HANDLE_GUARD h{fb_open(dir.write("f", fb_pattern(700)).c_str(), 'r', nullptr)};
