@@ -18,7 +18,6 @@
 #include "gif_walk.h"
 #include "png_tiff_webp_builder.h"
 #include "run_program.h"
-#include "spawn.h"
 
 namespace {
 
@@ -318,7 +317,7 @@ std::string describe(const std::string& program, const std::vector<std::string>&
 }
 
 // The faults every run is checked for; false (after reporting) when one shows.
-bool ran_soundly(const SPAWN_RESULT& run, int max_status, const std::string& what) {
+bool ran_soundly(const RUN_RESULT& run, int max_status, const std::string& what) {
     bool sound = true;
     if (run.timed_out) {
         ADD_FAILURE() << "hang: " << what;
@@ -338,18 +337,18 @@ bool ran_soundly(const SPAWN_RESULT& run, int max_status, const std::string& wha
     return sound;
 }
 
-SPAWN_RESULT run_in(const std::string& dir, const std::string& program,
+RUN_RESULT run_in(const std::string& dir, const std::string& program,
                     const std::vector<std::string>& args) {
-    SPAWN_OPTIONS options;
+    RUN_OPTIONS options;
     options.cwd = dir;
     options.timeout_seconds = run_timeout_seconds;
-    return spawn_program(program_path(program), args, options);
+    return run_program(program_path(program), args, options);
 }
 
 // picscrub's promise for one file: as it was, or a complete GIF no larger than
 // before, and nothing else left in the directory.
 void expect_file_kept_or_rebuilt(const TEMP_DIR& dir, const std::string& name,
-                                 const std::string& before, const SPAWN_RESULT& run,
+                                 const std::string& before, const RUN_RESULT& run,
                                  const std::string& what) {
     const std::vector<std::string> names = directory_names(dir.path());
     EXPECT_EQ(names, std::vector<std::string>{name}) << "left behind or lost by " << what;
@@ -375,7 +374,7 @@ TEST_P(DamagedFiles, ListerSurvivesEveryCopyInOneRun) {
         dir.write(names.back(), mutants[i].bytes);
     }
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-v"}}) {
-        const SPAWN_RESULT run = run_in(dir.path(), "zarls", args);
+        const RUN_RESULT run = run_in(dir.path(), "zarls", args);
         if (ran_soundly(run, zarls_max_status, describe("zarls", args, fixture.name + " copies"))) {
             EXPECT_EQ(run.status, 0);
             continue;
@@ -441,13 +440,13 @@ TEST_P(DamagedFiles, GifToolsSurviveEveryCopy) {
                     describe("picprobe", verbose, label));
         std::vector<std::string> compact = probe_options[i % probe_options.size()];
         compact.push_back(name);
-        const SPAWN_RESULT probe = run_in(dir.path(), "picprobe", compact);
+        const RUN_RESULT probe = run_in(dir.path(), "picprobe", compact);
         if (ran_soundly(probe, picprobe_max_status, describe("picprobe", compact, label)))
             ++probe_status[probe.status];
 
         std::vector<std::string> args = strip_options[i % strip_options.size()];
         args.push_back(name);
-        const SPAWN_RESULT run = run_in(dir.path(), "picscrub", args);
+        const RUN_RESULT run = run_in(dir.path(), "picscrub", args);
         const std::string what = describe("picscrub", args, label);
         if (ran_soundly(run, picscrub_max_status, what)) ++strip_status[run.status];
         expect_file_kept_or_rebuilt(dir, name, mutant.bytes, run, what);
@@ -457,7 +456,7 @@ TEST_P(DamagedFiles, GifToolsSurviveEveryCopy) {
         if (rebuilt == mutant.bytes) continue;
         ++rebuilt_count;
         std::erase(args, std::string("-f"));
-        const SPAWN_RESULT again = run_in(dir.path(), "picscrub", args);
+        const RUN_RESULT again = run_in(dir.path(), "picscrub", args);
         ran_soundly(again, picscrub_max_status, "again: " + what);
         EXPECT_EQ(again.status, 0) << "again: " << what << "\n" << again.out;
         EXPECT_NE(again.out.find("   No work to be done. File unchanged.\n"), std::string::npos)

@@ -14,7 +14,6 @@
 
 #include "fault_fixture.h"
 #include "run_program.h"
-#include "spawn.h"
 
 namespace {
 
@@ -36,10 +35,10 @@ const PICTURE& picture() {
         for (int i = 0; i < 3; ++i) {
             TEMP_DIR dir;
             dir.write(picture_name, p.original);
-            SPAWN_OPTIONS options;
+            RUN_OPTIONS options;
             options.cwd = dir.path();
-            const SPAWN_RESULT run =
-                spawn_program(program_path("picscrub"), {picture_name}, options);
+            const RUN_RESULT run =
+                run_program(program_path("picscrub"), {picture_name}, options);
             EXPECT_EQ(run.status, 0) << run.out << run.err;
             p.rebuilt = read_file(dir.file(picture_name));
             times.push_back(static_cast<long>(run.seconds * 1e6));
@@ -72,7 +71,7 @@ const char* outcome_name(OUTCOME outcome) {
 }
 
 struct BROKEN_RUN {
-    SPAWN_RESULT run;
+    RUN_RESULT run;
     OUTCOME outcome = OUTCOME::MISSING;
     bool scratch_left = false;
     bool scratch_complete = false;  // PICSCRUB.$$$ holds exactly the rebuilt bytes
@@ -86,13 +85,13 @@ BROKEN_RUN run_broken_off(const std::vector<std::string>& options, int sig, long
     dir.write(picture_name, p.original);
     std::vector<std::string> args = options;
     args.push_back(picture_name);
-    SPAWN_OPTIONS spawn;
+    RUN_OPTIONS spawn;
     spawn.cwd = dir.path();
     spawn.signal = sig;
     spawn.signal_delay_us = delay_us;
 
     BROKEN_RUN broken;
-    broken.run = spawn_program(program_path("picscrub"), args, spawn);
+    broken.run = run_program(program_path("picscrub"), args, spawn);
     broken.names = directory_names(dir.path());
     for (const auto& name : broken.names) {
         if (name == picture_name) {
@@ -314,7 +313,7 @@ TEST_P(BreakAtCreation, RemovesTheFileJustCreated) {
     const PICTURE& p = picture();
     TEMP_DIR dir;
     dir.write(picture_name, p.original);
-    SPAWN_OPTIONS options;
+    RUN_OPTIONS options;
     options.cwd = dir.path();
     options.env = {{"LD_PRELOAD", BREAK_SHIM_PATH},
                    {"ASAN_OPTIONS", "verify_asan_link_order=0"},
@@ -322,7 +321,7 @@ TEST_P(BreakAtCreation, RemovesTheFileJustCreated) {
                    {"BREAK_SHIM_SIGNAL", std::to_string(c.sig)}};
     std::vector<std::string> args = c.options;
     args.push_back(picture_name);
-    const SPAWN_RESULT run = spawn_program(program_path("picscrub"), args, options);
+    const RUN_RESULT run = run_program(program_path("picscrub"), args, options);
     // A break ends the run by its signal; a critical error with status 3.
     EXPECT_EQ(run.status, c.sig == SIGXFSZ ? 3 : 128 + c.sig) << run.out << run.err;
     EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{picture_name});

@@ -19,7 +19,6 @@
 
 #include "fault_fixture.h"
 #include "run_program.h"
-#include "spawn.h"
 
 namespace {
 
@@ -36,9 +35,9 @@ const PICTURE& picture() {
         p.original = junk_laden_gif(512, 3000);
         TEMP_DIR dir;
         dir.write(picture_name, p.original);
-        SPAWN_OPTIONS options;
+        RUN_OPTIONS options;
         options.cwd = dir.path();
-        EXPECT_EQ(spawn_program(program_path("picscrub"), {picture_name}, options).status, 0);
+        EXPECT_EQ(run_program(program_path("picscrub"), {picture_name}, options).status, 0);
         p.rebuilt = read_file(dir.file(picture_name));
         return p;
     }();
@@ -90,9 +89,9 @@ SMALL_FS_RUN run_on_small_fs(const std::string& mount_options, bool read_only,
         if (read_only &&
             mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
             _exit(77);
-        SPAWN_OPTIONS options;
+        RUN_OPTIONS options;
         options.cwd = disk;
-        const SPAWN_RESULT run = spawn_program(program_path("picscrub"), args, options);
+        const RUN_RESULT run = run_program(program_path("picscrub"), args, options);
         write_text(outer.file("status"), std::to_string(run.status));
         write_text(outer.file("out"), run.out + run.err);
         for (const auto& name : directory_names(disk))
@@ -247,11 +246,11 @@ TEST_P(FileSizeLimit, StopsTheRunAndKeepsTheOldFile) {
     const PICTURE& p = picture();
     TEMP_DIR dir;
     dir.write(picture_name, p.original);
-    SPAWN_OPTIONS options;
+    RUN_OPTIONS options;
     options.cwd = dir.path();
     options.file_size_limit = static_cast<long>(p.rebuilt.size() / 2);
-    const SPAWN_RESULT run =
-        spawn_program(program_path("picscrub"), with_picture(c.options), options);
+    const RUN_RESULT run =
+        run_program(program_path("picscrub"), with_picture(c.options), options);
     EXPECT_EQ(run.status, 3) << run.out << run.err;
     EXPECT_EQ(run.err, "\nERROR: File size limit exceeded while writing; picscrub stopped.\n");
     EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{picture_name});
@@ -293,7 +292,7 @@ TEST(VanishingFiles, ListNamingAMissingFileCostsOnlyThatEntry) {
 }
 
 struct CHANGE_RUN {
-    SPAWN_RESULT run;
+    RUN_RESULT run;
     std::vector<std::string> names;
     std::string now;  // the bytes at the path afterwards
 };
@@ -303,14 +302,14 @@ struct CHANGE_RUN {
 CHANGE_RUN run_with_change(const std::vector<std::string>& options, long new_size) {
     TEMP_DIR dir;
     dir.write(picture_name, picture().original);
-    SPAWN_OPTIONS spawn;
+    RUN_OPTIONS spawn;
     spawn.cwd = dir.path();
     spawn.env = {{"LD_PRELOAD", BREAK_SHIM_PATH},
                  {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                  {"CHANGE_SHIM_SUFFIX", "/" + picture_name},
                  {"CHANGE_SHIM_SIZE", std::to_string(new_size)}};
     CHANGE_RUN change;
-    change.run = spawn_program(program_path("picscrub"), with_picture(options), spawn);
+    change.run = run_program(program_path("picscrub"), with_picture(options), spawn);
     change.names = directory_names(dir.path());
     change.now = read_file(dir.file(picture_name));
     return change;
@@ -385,10 +384,10 @@ TEST(VanishingFiles, PictureChangedDuringTheRun) {
                 std::this_thread::sleep_for(std::chrono::microseconds(150 + 37 * (round % 7)));
             }
         });
-        SPAWN_OPTIONS options;
+        RUN_OPTIONS options;
         options.cwd = dir.path();
-        const SPAWN_RESULT run =
-            spawn_program(program_path("picscrub"), {"*.gif", "b.gif"}, options);
+        const RUN_RESULT run =
+            run_program(program_path("picscrub"), {"*.gif", "b.gif"}, options);
         stop = true;
         meddler.join();
         ASSERT_FALSE(run.timed_out);
