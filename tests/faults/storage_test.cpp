@@ -22,25 +22,8 @@
 
 namespace {
 
-const std::string picture_name = "pic.gif";
-
-struct PICTURE {
-    std::string original;
-    std::string rebuilt;
-};
-
 const PICTURE& picture() {
-    static const PICTURE made = [] {
-        PICTURE p;
-        p.original = junk_laden_gif(512, 3000);
-        TEMP_DIR dir;
-        dir.write(picture_name, p.original);
-        RUN_OPTIONS options;
-        options.cwd = dir.path();
-        EXPECT_EQ(run_program(program_path("picscrub"), {picture_name}, options).status, 0);
-        p.rebuilt = read_file(dir.file(picture_name));
-        return p;
-    }();
+    static const PICTURE made = make_picture(512, 3000, 1);
     return made;
 }
 
@@ -244,10 +227,8 @@ class FileSizeLimit : public ::testing::TestWithParam<LIMIT_CASE> {};
 TEST_P(FileSizeLimit, StopsTheRunAndKeepsTheOldFile) {
     const LIMIT_CASE& c = GetParam();
     const PICTURE& p = picture();
-    TEMP_DIR dir;
-    dir.write(picture_name, p.original);
-    RUN_OPTIONS options;
-    options.cwd = dir.path();
+    PICTURE_DIR at(p.original);
+    auto& [dir, options] = at;
     options.file_size_limit = static_cast<long>(p.rebuilt.size() / 2);
     const RUN_RESULT run =
         run_program(program_path("picscrub"), with_picture(c.options), options);
@@ -274,11 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
 // --- files that vanish or change --------------------------------------------
 
 TEST(VanishingFiles, ListNamingAMissingFileCostsOnlyThatEntry) {
-    TEMP_DIR dir;
-    dir.write(picture_name, picture().original);
+    PICTURE_DIR at(picture().original);
+    auto& [dir, options] = at;
     // The list is processed from its last line to its first.
-    RUN_OPTIONS options;
-    options.cwd = dir.path();
     options.stdin_text = picture_name + "\nmissing.gif\n";
     RUN_RESULT run = run_program(program_path("picscrub"), {}, options);
     EXPECT_EQ(run.status, 0) << run.out;
@@ -300,10 +279,8 @@ struct CHANGE_RUN {
 // picscrub with the file cut to new_size (or removed, -1) just after its size
 // was taken, at the first read.
 CHANGE_RUN run_with_change(const std::vector<std::string>& options, long new_size) {
-    TEMP_DIR dir;
-    dir.write(picture_name, picture().original);
-    RUN_OPTIONS spawn;
-    spawn.cwd = dir.path();
+    PICTURE_DIR at(picture().original);
+    auto& [dir, spawn] = at;
     spawn.env = {{"LD_PRELOAD", BREAK_SHIM_PATH},
                  {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                  {"CHANGE_SHIM_SUFFIX", "/" + picture_name},
