@@ -2,6 +2,9 @@
 // tests compare.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,4 +57,37 @@ inline std::string simple_image_report(int n = 1) {
            "        code table cleared 1 times\n"
            "        compressed data is 150% of the size of uncompressed image\n"
            "        4 colors referenced (4 unique)\n";
+}
+
+// One run of picprobe on a file and what its report must show. Tables of these
+// name each case in its failures.
+struct PROBE_CASE {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> options = {};
+    std::optional<std::string> report = std::nullopt;  // the whole standard output
+    std::vector<std::string> holds = {};               // parts the output must hold
+    std::vector<std::string> lacks = {};               // parts it must not hold
+    std::optional<int> status = std::nullopt;
+};
+
+inline void expect_probes(const std::vector<PROBE_CASE>& cases) {
+    for (const PROBE_CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RUN_RESULT r = probe(c.bytes, c.options);
+        if (c.report) {
+            EXPECT_EQ(r.out, *c.report);
+        }
+        for (const std::string& part : c.holds)
+            EXPECT_NE(r.out.find(part), std::string::npos) << "missing:\n"
+                                                           << part << "\nin:\n"
+                                                           << r.out;
+        for (const std::string& part : c.lacks)
+            EXPECT_EQ(r.out.find(part), std::string::npos) << "present:\n"
+                                                           << part << "\nin:\n"
+                                                           << r.out;
+        if (c.status) {
+            EXPECT_EQ(r.status, *c.status);
+        }
+    }
 }
