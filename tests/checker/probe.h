@@ -40,6 +40,17 @@ inline std::string start_head(std::size_t file_size, const std::string& version 
     return head;
 }
 
+// The data lines of a 4 x 4 image of four colours as simple_image encodes it.
+inline std::string simple_image_data_report() {
+    return "   code size 2 bits\n"
+           "   Reached end of codes in block 0\n"
+           "   totals: 12 codes packed into 6 bytes in 1 blocks\n"
+           "        16 pixels extracted\n"
+           "        code table cleared 1 times\n"
+           "        compressed data is 150% of the size of uncompressed image\n"
+           "        4 colors referenced (4 unique)\n";
+}
+
 // The compact report of GifBuilder::simple_image(4, 4) as image number n.
 inline std::string simple_image_report(int n = 1) {
     const std::string number = std::to_string(n);
@@ -48,15 +59,7 @@ inline std::string simple_image_report(int n = 1) {
            "   size     4 x     4   corner     0,     0   sequentially\n"
            "   This image uses the global color table (no local color table).\n"
            "   IMAGE DATA FOR IMAGE " +
-           number +
-           ":\n"
-           "   code size 2 bits\n"
-           "   Reached end of codes in block 0\n"
-           "   totals: 12 codes packed into 6 bytes in 1 blocks\n"
-           "        16 pixels extracted\n"
-           "        code table cleared 1 times\n"
-           "        compressed data is 150% of the size of uncompressed image\n"
-           "        4 colors referenced (4 unique)\n";
+           number + ":\n" + simple_image_data_report();
 }
 
 // One run of picprobe on a file and what its report must show. Tables of these
