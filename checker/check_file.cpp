@@ -81,67 +81,38 @@ FB_OWNER attach_or_report(STREAM_OWNER& stream) {
     return nullptr;
 }
 
-}  // namespace
+// A header that could not be read: its status, and the check result it gives.
+// A file cut inside its header is a cut GIF, whatever the junk scan (see
+// decisions: a header cut short).
+int header_failed(STATUS status) {
+    report_status(status);
+    return status == GIF_NOT_GIF     ? CHECK_FAILED
+           : status == GIF_EARLY_EOF ? CHECK_EARLY_EOF
+                                     : CHECK_ERROR;
+}
 
-int check_file(const char* name) {
-    const CHECK_SETTINGS& s = check_settings;
-    std::FILE* out = s.out_stream;
-    std::FILE* err = s.err_stream;
+// The header past any leading junk, whose length is reported; *junk tells
+// whether there was any.
+STATUS find_header_past_junk(FB_HANDLE* handle, GIF_SCREEN* screen, bool* junk) {
+    std::int32_t skipped = 0;
+    const STATUS status = gif_find_header(handle, screen, &skipped);
+    *junk = status == 0 && skipped != 0;
+    if (*junk) {
+        page_printf(check_settings.out_stream, "STRIP: Skipped %lu leading junk bytes.\n",
+                    static_cast<unsigned long>(skipped));
+        check_record.leading_junk = skipped;
+    }
+    return status;
+}
 
-    check_state_reset();
-    check_record_start();
+// The walk after the header: the screen, every block to the terminator, and
+// the junk after it. The handle stands just past the header (and the global
+// table's place); file_size is the whole input's length.
+int check_blocks(FB_OWNER& handle, const char* name, const GIF_SCREEN& screen,
+                 std::int32_t file_size, bool leading_junk) {
+    std::FILE* out = check_settings.out_stream;
+    std::FILE* err = check_settings.err_stream;
     BLOCK_COUNTERS counters;
-    bool leading_junk = false;
-
-    // Only regular files are read: a FIFO would block and a device such as
-    // /dev/zero would never end (see decisions: picprobe regular files only).
-    std::int64_t end = 0;
-    STREAM_OWNER stream(platform_open_regular(name, &end));
-    if (stream == nullptr) {
-        page_printf(err, "ERROR: Cannot open file %s\n", name);
-        return CHECK_ERROR;
-    }
-    if (end > INT32_MAX) {
-        // Offsets are 32-bit: a file of 2 GiB or more is refused rather than
-        // misread (see decisions: picprobe files of 2 GiB).
-        page_printf(err, "ERROR: File %s is too large.\n", name);
-        return CHECK_ERROR;
-    }
-    const std::int32_t file_size = static_cast<std::int32_t>(end);
-
-    GIF_SCREEN screen{};
-    FB_OWNER handle;
-    if (s.check_leading_junk) {
-        handle = attach_or_report(stream);
-        if (handle == nullptr) return CHECK_ERROR;
-        std::int32_t skipped = 0;
-        const STATUS status = gif_find_header(handle.get(), &screen, &skipped);
-        if (status != 0) {
-            report_status(status);
-            // A file cut inside its header is a cut GIF, whatever the junk scan
-            // (see decisions: a header cut short).
-            return status == GIF_NOT_GIF     ? CHECK_FAILED
-                   : status == GIF_EARLY_EOF ? CHECK_EARLY_EOF
-                                             : CHECK_ERROR;
-        }
-        if (skipped != 0) {
-            page_printf(out, "STRIP: Skipped %lu leading junk bytes.\n",
-                        static_cast<unsigned long>(skipped));
-            leading_junk = true;
-            check_record.leading_junk = skipped;
-        }
-    } else {
-        const STATUS status = gif_read_header(stream.get(), &screen);
-        if (status != 0) {
-            report_status(status);
-            return status == GIF_NOT_GIF     ? CHECK_FAILED
-                   : status == GIF_EARLY_EOF ? CHECK_EARLY_EOF
-                                             : CHECK_ERROR;
-        }
-        handle = attach_or_report(stream);
-        if (handle == nullptr) return CHECK_ERROR;
-    }
-
     if (check_record.active) record_screen(screen);
     if (const int result = check_screen(handle.get(), name, &screen, file_size); result != CHECK_OK)
         return result;
@@ -206,4 +177,67 @@ int check_file(const char* name) {
     }
     if (leading_junk) return CHECK_LEADING_JUNK;
     return trailing_junk ? CHECK_TRAILING_JUNK : CHECK_OK;
+}
+
+}  // namespace
+
+int check_file(const char* name) {
+    const CHECK_SETTINGS& s = check_settings;
+    std::FILE* err = s.err_stream;
+
+    check_state_reset();
+    check_record_start();
+
+    // Only regular files are read: a FIFO would block and a device such as
+    // /dev/zero would never end (see decisions: picprobe regular files only).
+    std::int64_t end = 0;
+    STREAM_OWNER stream(platform_open_regular(name, &end));
+    if (stream == nullptr) {
+        page_printf(err, "ERROR: Cannot open file %s\n", name);
+        return CHECK_ERROR;
+    }
+    if (end > INT32_MAX) {
+        // Offsets are 32-bit: a file of 2 GiB or more is refused rather than
+        // misread (see decisions: picprobe files of 2 GiB).
+        page_printf(err, "ERROR: File %s is too large.\n", name);
+        return CHECK_ERROR;
+    }
+    const std::int32_t file_size = static_cast<std::int32_t>(end);
+
+    GIF_SCREEN screen{};
+    FB_OWNER handle;
+    bool skipped_any = false;
+    if (s.check_leading_junk) {
+        handle = attach_or_report(stream);
+        if (handle == nullptr) return CHECK_ERROR;
+        const STATUS status = find_header_past_junk(handle.get(), &screen, &skipped_any);
+        if (status != 0) return header_failed(status);
+    } else {
+        const STATUS status = gif_read_header(stream.get(), &screen);
+        if (status != 0) return header_failed(status);
+        handle = attach_or_report(stream);
+        if (handle == nullptr) return CHECK_ERROR;
+    }
+
+    return check_blocks(handle, name, screen, file_size, skipped_any);
+}
+
+int check_memory(const char* name, const void* bytes, std::int32_t size) {
+    check_state_reset();
+    check_record_start();
+    GIF_SCREEN screen{};
+    FB_OWNER handle(fb_attach_memory(bytes, size));
+    if (handle == nullptr) {
+        report_status(fb_last_status);
+        return CHECK_ERROR;
+    }
+    bool skipped_any = false;
+    if (check_settings.check_leading_junk) {
+        const STATUS status = find_header_past_junk(handle.get(), &screen, &skipped_any);
+        if (status != 0) return header_failed(status);
+    } else {
+        const STATUS status = gif_read_header_fb(handle.get(), &screen);
+        if (status != 0) return header_failed(status);
+    }
+    return check_blocks(handle, name, screen, size, skipped_any);
 }

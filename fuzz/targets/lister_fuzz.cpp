@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/fb.h"
+#include "common/fb_owner.h"
 #include "fuzz_support.h"
 #include "lister/comsrch.h"
 #include "lister/engine.h"
@@ -55,7 +56,10 @@ struct CLOSE_FILE {
 };
 using FILE_OWNER = std::unique_ptr<std::FILE, CLOSE_FILE>;
 
-void list_with_row(const FORMAT_ROW& row, const char* name) {
+// The file is written for identification and the stream readers; a reader
+// through FB reads the bytes where they lie (fb_attach_memory).
+void list_with_row(const FORMAT_ROW& row, const char* name, const std::uint8_t* bytes,
+                   std::size_t size) {
     FORMAT_ID id = 0;
     if (row.identify(name, &id, EXTENSIONS) != 0 || id == 0) return;
     std::unique_ptr<FORMAT_RECORD> record = row.make_record(id);
@@ -63,15 +67,9 @@ void list_with_row(const FORMAT_ROW& row, const char* name) {
 
     STATUS status = 0;
     if (record->reads_through_fb()) {
-        std::FILE* stream = std::fopen(name, "rb");
-        if (stream == nullptr) return;
-        FB_HANDLE* handle = fb_attach(stream, 'r');
-        if (handle == nullptr) {
-            std::fclose(stream);
-            return;
-        }
-        status = record->read_fb(handle);
-        fb_close(handle);
+        FB_OWNER handle(fb_attach_memory(bytes, static_cast<std::int32_t>(size)));
+        if (!handle) return;
+        status = record->read_fb(handle.get());
     }
     FILE_OWNER file(std::fopen(name, "rb"));
     if (!file) return;
@@ -104,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (choice < FORMAT_STEPS) {
         list_flags = LIST_STRIP_DIRS;
         search_text = nullptr;
-        list_with_row(*format_steps[choice], name.c_str());
+        list_with_row(*format_steps[choice], name.c_str(), data + 1, size - 1);
     } else {
         list_flags = LIST_STRIP_DIRS;
         if (selector & 0x10) list_flags |= LIST_VERBOSE;

@@ -1,4 +1,4 @@
-// The checker's whole walk over one file: signature, blocks, LZW decoding and
+// The checker's whole walk over one file in memory: signature, blocks, LZW decoding and
 // colour counting, with the report and the --json object thrown away.
 //
 // Input: one option byte, then the file.
@@ -51,12 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.display_level = display > 2 ? 2 : display;
     s.exit_level = (options & 0x80) ? 2 : (options & 0x10) ? 1 : 0;
 
-    const std::string name = fuzz_write_file("probe.gif", data + 1, size - 1);
+    // The input is read where it lies (fb_attach_memory): no file is written.
+    const char* const name = "probe.gif";
     check_state_reset();
     // The record for --json is always kept: it never changes the walk.
     check_record.active = true;
-    const int result = check_file(name.c_str());
-    json_check_report(s.out_stream, name.c_str(), result, "");
+    const int result = check_memory(name, data + 1, static_cast<std::int32_t>(size - 1));
+    json_check_report(s.out_stream, name, result, "");
     check_state_reset();
     if (result < CHECK_OK || result > CHECK_LEADING_JUNK)
         fuzz_fail("check_file result out of range");

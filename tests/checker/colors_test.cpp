@@ -7,15 +7,12 @@
 
 namespace {
 
-struct COUNTS {
-    std::uint32_t unique = 0;
-    std::uint32_t total = 0;
-};
-
-COUNTS counts_of(int handle) {
-    COUNTS c;
-    EXPECT_EQ(colors_retrieve(handle, &c.unique, &c.total), 0);
-    return c;
+// The table's counts of unique and of all colours entered.
+void expect_counts(int handle, std::uint32_t unique, std::uint32_t total) {
+    std::uint32_t got_unique = 0, got_total = 0;
+    EXPECT_EQ(colors_retrieve(handle, &got_unique, &got_total), 0);
+    EXPECT_EQ(got_unique, unique);
+    EXPECT_EQ(got_total, total);
 }
 
 TEST(Colors, DuplicatesAndTriplesSharingABucket) {
@@ -23,18 +20,14 @@ TEST(Colors, DuplicatesAndTriplesSharingABucket) {
     ASSERT_EQ(h, 0);
     const std::uint8_t grey[3] = {7, 7, 7};
     for (int i = 0; i < 3; ++i) ASSERT_EQ(colors_enter(h, grey), 0);
-    COUNTS c = counts_of(h);
-    EXPECT_EQ(c.unique, 1u);
-    EXPECT_EQ(c.total, 3u);
+    expect_counts(h, 1u, 3u);
 
     // Same component sum, so the same bucket: still two colours.
     const std::uint8_t a[3] = {1, 2, 3}, b[3] = {3, 2, 1};
     ASSERT_EQ(colors_enter(h, a), 0);
     ASSERT_EQ(colors_enter(h, b), 0);
     ASSERT_EQ(colors_enter(h, a), 0);
-    c = counts_of(h);
-    EXPECT_EQ(c.unique, 3u);
-    EXPECT_EQ(c.total, 6u);
+    expect_counts(h, 3u, 6u);
     EXPECT_EQ(colors_close(h), 0);
 }
 
@@ -48,9 +41,7 @@ TEST(Colors, AllColoursOfAFullTableAndWrappingSums) {
         ASSERT_EQ(colors_enter(h, rgb), 0);
         ASSERT_EQ(colors_enter(h, rgb), 0);
     }
-    const COUNTS c = counts_of(h);
-    EXPECT_EQ(c.unique, 256u);
-    EXPECT_EQ(c.total, 512u);
+    expect_counts(h, 256u, 512u);
     EXPECT_EQ(colors_close(h), 0);
 }
 
@@ -67,17 +58,13 @@ TEST(Colors, ManyMoreColoursThanOneColourTable) {
             ASSERT_EQ(colors_enter(h, rgb), 0);
         }
     }
-    COUNTS c = counts_of(h);
-    EXPECT_EQ(c.unique, 70000u);
-    EXPECT_EQ(c.total, 140000u);
+    expect_counts(h, 70000u, 140000u);
     EXPECT_EQ(colors_close(h), 0);
 
     ASSERT_EQ(colors_open(), h);
     const std::uint8_t black[3] = {0, 0, 0};
     ASSERT_EQ(colors_enter(h, black), 0);
-    c = counts_of(h);
-    EXPECT_EQ(c.unique, 1u);
-    EXPECT_EQ(c.total, 1u);
+    expect_counts(h, 1u, 1u);
     EXPECT_EQ(colors_close(h), 0);
 }
 
@@ -104,9 +91,7 @@ TEST(Colors, BadHandlesAreRefusedAndChangeNothing) {
     }
     EXPECT_EQ(unique, 99u);
     EXPECT_EQ(total, 99u);
-    const COUNTS c = counts_of(h);
-    EXPECT_EQ(c.unique, 1u);
-    EXPECT_EQ(c.total, 1u);
+    expect_counts(h, 1u, 1u);
     EXPECT_EQ(colors_close(h), 0);
     EXPECT_EQ(colors_close(h), -1);
     EXPECT_EQ(colors_enter(h, rgb), -1);

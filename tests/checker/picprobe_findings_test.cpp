@@ -57,38 +57,42 @@ TEST(PicprobeFindings, GarbageBetweenBlocks) {
     const GifBuilder gif = GifBuilder::start().simple_image(4, 4).junk("xy").trailer();
     const std::string report = start_head(gif.size()) + simple_image_report() +
                                "VIOLATION: 2 garbage characters found between blocks\n";
-    RUN_RESULT r = probe(gif.bytes());
-    EXPECT_EQ(r.out, report);
-    EXPECT_EQ(r.status, 1);
-    r = probe(gif.bytes(), {"-e0"});
-    EXPECT_EQ(r.out, report + TERMINATOR);
-    EXPECT_EQ(r.status, 0);
+    expect_probes({
+        {.name = "default exit level", .bytes = gif.bytes(), .report = report, .status = 1},
+        {.name = "-e0",
+         .bytes = gif.bytes(),
+         .options = {"-e0"},
+         .report = report + TERMINATOR,
+         .status = 0},
+    });
 }
 
 TEST(PicprobeFindings, JunkAroundTheGif) {
     const GifBuilder gif = GifBuilder::start().simple_image(4, 4).trailer();
     const std::string report = simple_image_report() + TERMINATOR;
-
-    RUN_RESULT r = probe(gif.bytes() + "x");
-    EXPECT_EQ(r.out, start_head(gif.size() + 1) + report + "STRIP: 1 trailing junk bytes.\n");
-    EXPECT_EQ(r.status, 4);
-
-    r = probe("MAC" + gif.bytes());
     const std::string head = start_head(gif.size() + 3);
     const std::string processing = "\nProcessing t.gif...\n";
-    EXPECT_EQ(r.out, processing + "STRIP: Skipped 3 leading junk bytes.\n" +
-                         head.substr(processing.size()) + report);
-    EXPECT_EQ(r.status, 5);
-
-    // Leading junk wins over trailing junk; both are reported.
-    r = probe("MAC" + gif.bytes() + "tail");
-    EXPECT_TRUE(contains(r.out, "STRIP: Skipped 3 leading junk bytes.\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "STRIP: 4 trailing junk bytes.\n")) << r.out;
-    EXPECT_EQ(r.status, 5);
-
-    r = probe("MAC" + gif.bytes(), {"-l"});
-    EXPECT_EQ(r.out, processing + "ERROR: File is not a GIF format file.\n");
-    EXPECT_EQ(r.status, 1);
+    expect_probes({
+        {.name = "trailing junk",
+         .bytes = gif.bytes() + "x",
+         .report = start_head(gif.size() + 1) + report + "STRIP: 1 trailing junk bytes.\n",
+         .status = 4},
+        {.name = "leading junk",
+         .bytes = "MAC" + gif.bytes(),
+         .report = processing + "STRIP: Skipped 3 leading junk bytes.\n" +
+                   head.substr(processing.size()) + report,
+         .status = 5},
+        // Leading junk wins over trailing junk; both are reported.
+        {.name = "leading and trailing junk",
+         .bytes = "MAC" + gif.bytes() + "tail",
+         .holds = {"STRIP: Skipped 3 leading junk bytes.\n", "STRIP: 4 trailing junk bytes.\n"},
+         .status = 5},
+        {.name = "leading junk with -l",
+         .bytes = "MAC" + gif.bytes(),
+         .options = {"-l"},
+         .report = processing + "ERROR: File is not a GIF format file.\n",
+         .status = 1},
+    });
 }
 
 TEST(PicprobeFindings, TruncatedFiles) {
@@ -99,45 +103,46 @@ TEST(PicprobeFindings, TruncatedFiles) {
         "IMAGE 1:\n"
         "   size     4 x     4   corner     0,     0   sequentially\n"
         "   This image uses the global color table (no local color table).\n";
-
-    // Inside the screen descriptor: a cut GIF, with the signature scan or
-    // without it.
-    RUN_RESULT r = probe(bytes.substr(0, 9));
-    EXPECT_EQ(r.out, processing + "ERROR: Unexpected End of File\n");
-    EXPECT_EQ(r.status, 2);
-    r = probe(bytes.substr(0, 9), {"-l"});
-    EXPECT_EQ(r.out, processing + "ERROR: Unexpected End of File\n");
-    EXPECT_EQ(r.status, 2);
-
-    // Inside the global colour table: the open compact line is cut by the error.
-    r = probe(bytes.substr(0, 18));
-    EXPECT_EQ(r.out, processing +
-                         "FILE t.gif   GIF89a         18 bytes\n"
-                         "   logical screen:      4 x     4   aspect ---\n"
-                         "   2 bits per color available on source\n"
-                         "GLOBAL COLOR TABLE:\n"
-                         "   2 bits (4 colors)   unsortedERROR: Unexpected End of File\n");
-    EXPECT_EQ(r.status, 2);
-
-    // Just before the code size byte.
-    r = probe(bytes.substr(0, 35));
-    EXPECT_EQ(r.out, start_head(35) + image_head + "WARNING: End of file.\n");
-    EXPECT_EQ(r.status, 2);
-
-    // Inside the image data: the statistics so far follow the error.
-    r = probe(bytes.substr(0, 39));
-    EXPECT_EQ(r.out, start_head(39) + image_head +
-                         "   IMAGE DATA FOR IMAGE 1:\n"
-                         "   code size 2 bits\n"
-                         "ERROR: Unexpected End of File\n"
-                         "\n   0 good codes found yielding 0 pixels  (0 lines, 0% of image)\n");
-    EXPECT_EQ(r.status, 2);
-
-    // Before the terminator.
-    r = probe(bytes.substr(0, bytes.size() - 1));
-    EXPECT_EQ(r.out, start_head(bytes.size() - 1) + simple_image_report() +
-                         "ERROR: Unexpected End of File\n");
-    EXPECT_EQ(r.status, 2);
+    expect_probes({
+        // Inside the screen descriptor: a cut GIF, with the signature scan or
+        // without it.
+        {.name = "cut in the screen descriptor",
+         .bytes = bytes.substr(0, 9),
+         .report = processing + "ERROR: Unexpected End of File\n",
+         .status = 2},
+        {.name = "cut in the screen descriptor, -l",
+         .bytes = bytes.substr(0, 9),
+         .options = {"-l"},
+         .report = processing + "ERROR: Unexpected End of File\n",
+         .status = 2},
+        // Inside the global colour table: the open compact line is cut by the error.
+        {.name = "cut in the global table",
+         .bytes = bytes.substr(0, 18),
+         .report = processing + "FILE t.gif   GIF89a         18 bytes\n"
+                                "   logical screen:      4 x     4   aspect ---\n"
+                                "   2 bits per color available on source\n"
+                                "GLOBAL COLOR TABLE:\n"
+                                "   2 bits (4 colors)   unsortedERROR: Unexpected End of File\n",
+         .status = 2},
+        {.name = "cut before the code size byte",
+         .bytes = bytes.substr(0, 35),
+         .report = start_head(35) + image_head + "WARNING: End of file.\n",
+         .status = 2},
+        // Inside the image data: the statistics so far follow the error.
+        {.name = "cut in the image data",
+         .bytes = bytes.substr(0, 39),
+         .report = start_head(39) + image_head +
+                   "   IMAGE DATA FOR IMAGE 1:\n"
+                   "   code size 2 bits\n"
+                   "ERROR: Unexpected End of File\n"
+                   "\n   0 good codes found yielding 0 pixels  (0 lines, 0% of image)\n",
+         .status = 2},
+        {.name = "cut before the terminator",
+         .bytes = bytes.substr(0, bytes.size() - 1),
+         .report = start_head(bytes.size() - 1) + simple_image_report() +
+                   "ERROR: Unexpected End of File\n",
+         .status = 2},
+    });
 }
 
 TEST(PicprobeFindings, PixelCounts) {
@@ -149,42 +154,44 @@ TEST(PicprobeFindings, PixelCounts) {
         .image(0, 0, 10, 10, 0)
         .pixels(2, cycle(95))
         .trailer();
-    RUN_RESULT r = probe(few.bytes());
-    EXPECT_TRUE(
-        contains(r.out,
-                 "        95 pixels extracted\n"
-                 "\nFASCINATING: too few pixels extracted (9+ lines found, 5 pixels missing)\n"
-                 "        code table cleared 1 times\n"))
-        << r.out;
-    EXPECT_EQ(r.status, 0);
-    r = probe(few.bytes(), {"-e2"});
-    EXPECT_FALSE(contains(r.out, "code table cleared")) << r.out;
-    EXPECT_EQ(r.status, 1);
-
     const GifBuilder many = GifBuilder::start().image(0, 0, 4, 4, 0).pixels(2, cycle(20)).trailer();
-    r = probe(many.bytes());
-    EXPECT_TRUE(contains(r.out,
-                         "        20 pixels extracted\n"
-                         "\nFASCINATING: too many pixels extracted  (4 extra)\n"))
-        << r.out;
-    EXPECT_EQ(r.status, 0);
+    expect_probes({
+        {.name = "too few",
+         .bytes = few.bytes(),
+         .holds = {"        95 pixels extracted\n"
+                   "\nFASCINATING: too few pixels extracted (9+ lines found, 5 pixels missing)\n"
+                   "        code table cleared 1 times\n"},
+         .status = 0},
+        {.name = "too few, -e2",
+         .bytes = few.bytes(),
+         .options = {"-e2"},
+         .lacks = {"code table cleared"},
+         .status = 1},
+        {.name = "too many",
+         .bytes = many.bytes(),
+         .holds = {"        20 pixels extracted\n"
+                   "\nFASCINATING: too many pixels extracted  (4 extra)\n"},
+         .status = 0},
+    });
 }
 
 TEST(PicprobeFindings, ExtraBlocksAfterEndCode) {
     GifBuilder gif = GifBuilder::start().image(0, 0, 4, 4, 0).lzw_min(2);
     gif.sub_block(lzw_encode(cycle(16), 2)).sub_block("xx").sub_block("yyy").terminator().trailer();
-    RUN_RESULT r = probe(gif.bytes());
-    EXPECT_TRUE(contains(r.out,
-                         "   Reached end of codes in block 0\n"
-                         "\n   FASCINATING: 2 extra blocks on end of image\n"
-                         "   totals: 12 codes packed into 11 bytes in 3 blocks\n"))
-        << r.out;
-    EXPECT_EQ(r.status, 0);
-    r = probe(gif.bytes(), {"-f"});
-    EXPECT_FALSE(contains(r.out, "FASCINATING")) << r.out;
-    EXPECT_TRUE(contains(r.out, "   totals: 11 bytes in 3 blocks\n")) << r.out;
-    r = probe(gif.bytes(), {"-e2"});
-    EXPECT_EQ(r.status, 1);
+    expect_probes({
+        {.name = "decoded",
+         .bytes = gif.bytes(),
+         .holds = {"   Reached end of codes in block 0\n"
+                   "\n   FASCINATING: 2 extra blocks on end of image\n"
+                   "   totals: 12 codes packed into 11 bytes in 3 blocks\n"},
+         .status = 0},
+        {.name = "-f",
+         .bytes = gif.bytes(),
+         .options = {"-f"},
+         .holds = {"   totals: 11 bytes in 3 blocks\n"},
+         .lacks = {"FASCINATING"}},
+        {.name = "-e2", .bytes = gif.bytes(), .options = {"-e2"}, .status = 1},
+    });
 }
 
 TEST(PicprobeFindings, DataEndsBeforeEndCode) {
@@ -287,14 +294,6 @@ TEST(PicprobeFindings, LargeImageStopsInTheRightSubBlock) {
 }
 
 TEST(PicprobeFindings, GraphicControlRules) {
-    // Disposal 7 always stops the file.
-    GifBuilder gif = GifBuilder::start().gce(0x1D, 0, 0).simple_image(4, 4).trailer();
-    RUN_RESULT r = probe(gif.bytes(), {"-e0"});
-    EXPECT_EQ(r.out, start_head(gif.size()) +
-                         "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
-                         "ANOMALY: an undefined disposal method (7) is given\n");
-    EXPECT_EQ(r.status, 1);
-
     // A comment between a graphic control extension and its image is a
     // violation: it stops the file at the default exit level; at -e0 the walk
     // goes on, and trailing junk then gives 4.
@@ -306,51 +305,76 @@ TEST(PicprobeFindings, GraphicControlRules) {
         "   No delay time specified\n"
         "COMMENT EXTENSION BLOCK 1:\n"
         "VIOLATION: a comment extension cannot follow a graphic control extension\n";
-    gif = GifBuilder::start().gce(0, 0, 0).comment("x").simple_image(4, 4).trailer();
-    r = probe(gif.bytes(), {});
-    EXPECT_EQ(r.out, start_head(gif.size()) + gce_report);
-    EXPECT_EQ(r.status, 1);
-    r = probe(gif.bytes(), {"-e0"});
-    EXPECT_TRUE(contains(r.out, start_head(gif.size()) + gce_report +
-                                    "   START TEXT (1 characters):\n"
-                                    "x\n"
-                                    "   END TEXT.\n"
-                                    "   0 unprintable characters.\n"
-                                    "IMAGE 1:\n"))
-        << r.out;
-    EXPECT_TRUE(contains(r.out, "GIF TERMINATOR\n")) << r.out;
-    EXPECT_EQ(r.status, 0);
-    gif = GifBuilder::start().gce(0, 0, 0).comment("x").simple_image(4, 4).trailer().junk("j");
-    r = probe(gif.bytes(), {"-e0"});
-    EXPECT_TRUE(contains(r.out, "GIF TERMINATOR\nSTRIP: 1 trailing junk bytes.\n")) << r.out;
-    EXPECT_EQ(r.status, 4);
-
-    // The control still applies to the image after the extension: its
-    // transparency index is checked against that image's table.
-    gif = GifBuilder::start().gce(1, 0, 9).netscape_loop(0).simple_image(4, 4).trailer();
-    r = probe(gif.bytes(), {"-e0"});
-    EXPECT_TRUE(contains(r.out, "VIOLATION: bad transparency index (9)")) << r.out;
-
-    // Two controls before one image, or a control before the terminator, stay anomalies.
-    gif = GifBuilder::start().gce(0, 0, 0).comment("x").gce(0, 0, 0).simple_image(4, 4).trailer();
-    r = probe(gif.bytes(), {"-e0"});
-    EXPECT_TRUE(contains(
-        r.out, "ANOMALY: a graphic control extension cannot follow a graphic control extension\n"))
-        << r.out;
-    EXPECT_EQ(r.status, 1);
-
-    // Reserved bits, user input and a delay beyond 327.67 seconds.
-    gif = GifBuilder::start().gce(0xE2, 40000, 0).simple_image(4, 4).trailer();
-    r = probe(gif.bytes(), {"-d2"});
-    EXPECT_TRUE(contains(r.out,
-                         "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
-                         "NITPICK: bits 5-7, byte 1 of graphic control extension should be 0\n"
-                         "   Disposal method: 0 (none)\n"
-                         "   User input is expected\n"
-                         "   Transparency disabled\n"
-                         "   Delay time 400.00 seconds\n"))
-        << r.out;
-    EXPECT_EQ(r.status, 0);
+    const GifBuilder disposal7 = GifBuilder::start().gce(0x1D, 0, 0).simple_image(4, 4).trailer();
+    const GifBuilder comment =
+        GifBuilder::start().gce(0, 0, 0).comment("x").simple_image(4, 4).trailer();
+    expect_probes({
+        // Disposal 7 always stops the file.
+        {.name = "disposal 7",
+         .bytes = disposal7.bytes(),
+         .options = {"-e0"},
+         .report = start_head(disposal7.size()) +
+                   "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
+                   "ANOMALY: an undefined disposal method (7) is given\n",
+         .status = 1},
+        {.name = "comment after the control",
+         .bytes = comment.bytes(),
+         .report = start_head(comment.size()) + gce_report,
+         .status = 1},
+        {.name = "comment after the control, -e0",
+         .bytes = comment.bytes(),
+         .options = {"-e0"},
+         .holds = {start_head(comment.size()) + gce_report +
+                       "   START TEXT (1 characters):\n"
+                       "x\n"
+                       "   END TEXT.\n"
+                       "   0 unprintable characters.\n"
+                       "IMAGE 1:\n",
+                   "GIF TERMINATOR\n"},
+         .status = 0},
+        {.name = "comment after the control and trailing junk, -e0",
+         .bytes = GifBuilder::start()
+                      .gce(0, 0, 0)
+                      .comment("x")
+                      .simple_image(4, 4)
+                      .trailer()
+                      .junk("j")
+                      .bytes(),
+         .options = {"-e0"},
+         .holds = {"GIF TERMINATOR\nSTRIP: 1 trailing junk bytes.\n"},
+         .status = 4},
+        // The control still applies to the image after the extension: its
+        // transparency index is checked against that image's table.
+        {.name = "control across an application extension",
+         .bytes =
+             GifBuilder::start().gce(1, 0, 9).netscape_loop(0).simple_image(4, 4).trailer().bytes(),
+         .options = {"-e0"},
+         .holds = {"VIOLATION: bad transparency index (9)"}},
+        // Two controls before one image, or a control before the terminator, stay anomalies.
+        {.name = "two controls",
+         .bytes = GifBuilder::start()
+                      .gce(0, 0, 0)
+                      .comment("x")
+                      .gce(0, 0, 0)
+                      .simple_image(4, 4)
+                      .trailer()
+                      .bytes(),
+         .options = {"-e0"},
+         .holds =
+             {"ANOMALY: a graphic control extension cannot follow a graphic control extension\n"},
+         .status = 1},
+        // Reserved bits, user input and a delay beyond 327.67 seconds.
+        {.name = "reserved bits, user input, long delay",
+         .bytes = GifBuilder::start().gce(0xE2, 40000, 0).simple_image(4, 4).trailer().bytes(),
+         .options = {"-d2"},
+         .holds = {"GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
+                   "NITPICK: bits 5-7, byte 1 of graphic control extension should be 0\n"
+                   "   Disposal method: 0 (none)\n"
+                   "   User input is expected\n"
+                   "   Transparency disabled\n"
+                   "   Delay time 400.00 seconds\n"},
+         .status = 0},
+    });
 }
 
 // The transparency index must name an entry of the table: the table size
@@ -400,155 +424,149 @@ TEST(PicprobeFindings, PlainText) {
         "   char cell   2 x   2, grid   4(  2) x   4(  2) at     0,     0\n"
         "   Foreground color index 1 (RGB 001/001/001)\n"
         "   Background color index 0 (RGB 000/000/000)\n";
-    GifBuilder gif = GifBuilder::start().plain_text(0, 0, 4, 4, 2, 2, 1, 0, "abcd").trailer();
-    RUN_RESULT r = probe(gif.bytes());
-    EXPECT_EQ(r.out, start_head(gif.size()) + fits_head +
-                         "   START TEXT (4 characters):\n"
-                         "ab\n"
-                         "cd\n"
-                         "   END TEXT.\n" +
-                         TERMINATOR);
-    EXPECT_EQ(r.status, 0);
-
-    gif = GifBuilder::start().plain_text(0, 0, 4, 4, 2, 2, 1, 0, "abcde").trailer();
-    r = probe(gif.bytes());
-    EXPECT_EQ(r.out, start_head(gif.size()) + fits_head +
-                         "   START TEXT (5 characters):\n"
-                         "ab\n"
-                         "cd\n"
-                         "e\n"
-                         "   END TEXT.\n"
-                         "VIOLATION: text is too long to fit into character grid\n");
-    EXPECT_EQ(r.status, 1);
-
-    r = probe(gif.bytes(), {"-h", "-e0"});
-    EXPECT_TRUE(contains(r.out,
-                         "   START TEXT (5 characters):\n"
-                         "   LINE 1:\na 61    b 62    \n"
-                         "   LINE 2:\nc 63    d 64    \n"
-                         "   LINE 3:\ne 65    \n"
-                         "   END TEXT.\n"))
-        << r.out;
-    EXPECT_EQ(r.status, 0);
-
-    // An index off the 4-entry global table stops the file at any level.
-    gif = GifBuilder::start().plain_text(0, 0, 4, 4, 2, 2, 4, 0, "ab").trailer();
-    r = probe(gif.bytes(), {"-e0"});
-    EXPECT_EQ(r.out, start_head(gif.size()) +
-                         "PLAIN TEXT EXTENSION BLOCK 1:\n"
-                         "   char cell   2 x   2, grid   4(  2) x   4(  2) at     0,     0\n"
-                         "   Foreground color index 4 \n"
-                         "ANOMALY: foreground color index off end of global color table.\n");
-    EXPECT_EQ(r.status, 1);
+    const GifBuilder fits =
+        GifBuilder::start().plain_text(0, 0, 4, 4, 2, 2, 1, 0, "abcd").trailer();
+    const GifBuilder long_text =
+        GifBuilder::start().plain_text(0, 0, 4, 4, 2, 2, 1, 0, "abcde").trailer();
+    const GifBuilder off_table =
+        GifBuilder::start().plain_text(0, 0, 4, 4, 2, 2, 4, 0, "ab").trailer();
+    expect_probes({
+        {.name = "text that fits",
+         .bytes = fits.bytes(),
+         .report = start_head(fits.size()) + fits_head +
+                   "   START TEXT (4 characters):\n"
+                   "ab\n"
+                   "cd\n"
+                   "   END TEXT.\n" +
+                   TERMINATOR,
+         .status = 0},
+        {.name = "text too long",
+         .bytes = long_text.bytes(),
+         .report = start_head(long_text.size()) + fits_head +
+                   "   START TEXT (5 characters):\n"
+                   "ab\n"
+                   "cd\n"
+                   "e\n"
+                   "   END TEXT.\n"
+                   "VIOLATION: text is too long to fit into character grid\n",
+         .status = 1},
+        {.name = "text too long, hex",
+         .bytes = long_text.bytes(),
+         .options = {"-h", "-e0"},
+         .holds = {"   START TEXT (5 characters):\n"
+                   "   LINE 1:\na 61    b 62    \n"
+                   "   LINE 2:\nc 63    d 64    \n"
+                   "   LINE 3:\ne 65    \n"
+                   "   END TEXT.\n"},
+         .status = 0},
+        // An index off the 4-entry global table stops the file at any level.
+        {.name = "foreground off the table",
+         .bytes = off_table.bytes(),
+         .options = {"-e0"},
+         .report = start_head(off_table.size()) +
+                   "PLAIN TEXT EXTENSION BLOCK 1:\n"
+                   "   char cell   2 x   2, grid   4(  2) x   4(  2) at     0,     0\n"
+                   "   Foreground color index 4 \n"
+                   "ANOMALY: foreground color index off end of global color table.\n",
+         .status = 1},
+    });
 }
 
 TEST(PicprobeFindings, PlainTextGridRules) {
-    // A grid of 3 x 3 pixels holds one 2 x 2 cell: a nitpick for each side.
-    GifBuilder gif = GifBuilder::start().plain_text(1, 1, 3, 3, 2, 2, 1, 0, "a").trailer();
-    RUN_RESULT r = probe(gif.bytes(), {"-d2", "-v"});
-    EXPECT_TRUE(
-        contains(r.out,
-                 "   Character cell grid upper left corner (column, row):     1,     1\n"
-                 "   Character cell size (pixels, width x height):   2 x   2\n"
-                 "   Character grid size (pixels, width x height):   3 x   3\n"
-                 "   Character grid size (chars, width x height):   1 x   1\n"
-                 "\nNITPICK: character grid not an integral number of character cells wide\n"
-                 "\nNITPICK: character grid not an integral number of character cells high\n"))
-        << r.out;
-    EXPECT_EQ(r.status, 0);
-
-    // A grid off the screen, and a transparency index matching neither colour.
-    gif = GifBuilder::start().gce(0x01, 0, 2).plain_text(2, 0, 4, 4, 2, 2, 1, 0, "").trailer();
-    r = probe(gif.bytes(), {"-e0"});
-    EXPECT_TRUE(contains(r.out, "\nVIOLATION: character grid does not fit on logical screen\n"))
-        << r.out;
-    EXPECT_TRUE(contains(
-        r.out,
-        "   Background color index 0 (RGB 000/000/000)\n"
-        "\nFASCINATING: transparency index does not match either foreground or background\n"
-        "   START TEXT (0 characters):\n   END TEXT.\n"))
-        << r.out;
-    EXPECT_EQ(r.status, 0);
-
-    // Cells of width or height 0: no division, no cutting, and no room for text.
-    gif = GifBuilder::start().plain_text(0, 0, 4, 4, 0, 0, 1, 0, "abc").trailer();
-    r = probe(gif.bytes(), {"-e0"});
-    EXPECT_TRUE(
-        contains(r.out, "   char cell   0 x   0, grid   4( --) x   4( --) at     0,     0\n"))
-        << r.out;
-    EXPECT_TRUE(contains(r.out,
-                         "   START TEXT (3 characters):\nabc\n   END TEXT.\n"
-                         "VIOLATION: text is too long to fit into character grid\n"))
-        << r.out;
-    EXPECT_EQ(r.status, 0);
-
-    // Without a global table the text has no colours to name.
     GifBuilder bare;
     bare.signature("GIF89a").screen(4, 4, 0x00).plain_text(0, 0, 4, 4, 2, 2, 1, 0, "ab").trailer();
-    r = probe(bare.bytes());
-    EXPECT_TRUE(contains(
-        r.out, "\nFASCINATING: this file has no Global Color Table (GCT is used by PTE)\n"))
-        << r.out;
-    EXPECT_TRUE(contains(r.out, "   Foreground color index 1 \n   Background color index 0 \n"))
-        << r.out;
-    EXPECT_EQ(r.status, 0);
+    expect_probes({
+        // A grid of 3 x 3 pixels holds one 2 x 2 cell: a nitpick for each side.
+        {.name = "grid not a whole number of cells",
+         .bytes = GifBuilder::start().plain_text(1, 1, 3, 3, 2, 2, 1, 0, "a").trailer().bytes(),
+         .options = {"-d2", "-v"},
+         .holds = {"   Character cell grid upper left corner (column, row):     1,     1\n"
+                   "   Character cell size (pixels, width x height):   2 x   2\n"
+                   "   Character grid size (pixels, width x height):   3 x   3\n"
+                   "   Character grid size (chars, width x height):   1 x   1\n"
+                   "\nNITPICK: character grid not an integral number of character cells wide\n"
+                   "\nNITPICK: character grid not an integral number of character cells high\n"},
+         .status = 0},
+        // A grid off the screen, and a transparency index matching neither colour.
+        {.name = "grid off the screen",
+         .bytes = GifBuilder::start()
+                      .gce(0x01, 0, 2)
+                      .plain_text(2, 0, 4, 4, 2, 2, 1, 0, "")
+                      .trailer()
+                      .bytes(),
+         .options = {"-e0"},
+         .holds = {"\nVIOLATION: character grid does not fit on logical screen\n",
+                   "   Background color index 0 (RGB 000/000/000)\n"
+                   "\nFASCINATING: transparency index does not match either foreground or "
+                   "background\n"
+                   "   START TEXT (0 characters):\n   END TEXT.\n"},
+         .status = 0},
+        // Cells of width or height 0: no division, no cutting, and no room for text.
+        {.name = "cells of size 0",
+         .bytes = GifBuilder::start().plain_text(0, 0, 4, 4, 0, 0, 1, 0, "abc").trailer().bytes(),
+         .options = {"-e0"},
+         .holds = {"   char cell   0 x   0, grid   4( --) x   4( --) at     0,     0\n",
+                   "   START TEXT (3 characters):\nabc\n   END TEXT.\n"
+                   "VIOLATION: text is too long to fit into character grid\n"},
+         .status = 0},
+        // Without a global table the text has no colours to name.
+        {.name = "no global table",
+         .bytes = bare.bytes(),
+         .holds = {"\nFASCINATING: this file has no Global Color Table (GCT is used by PTE)\n",
+                   "   Foreground color index 1 \n   Background color index 0 \n"},
+         .status = 0},
+    });
 }
 
-// Images that give a divisor of 0: no size, or no colour table at all.
 TEST(PicprobeFindings, EmptyImageAndNoColorTable) {
-    GifBuilder gif = GifBuilder::start().image(0, 0, 0, 4, 0).pixels(2, {}).trailer();
-    RUN_RESULT r = probe(gif.bytes());
-    EXPECT_TRUE(contains(r.out, "        0 pixels extracted\n")) << r.out;
-    EXPECT_TRUE(
-        contains(r.out, "        compressed data is --% of the size of uncompressed image\n"))
-        << r.out;
-    EXPECT_EQ(r.status, 0);
-
     GifBuilder bare;
     bare.signature("GIF89a").screen(4, 4, 0x01).image(0, 0, 4, 4, 0).pixels(2, cycle(16)).trailer();
-    r = probe(bare.bytes());
-    EXPECT_TRUE(contains(r.out, "   No global color table, table size field has value 1.\n"))
-        << r.out;
-    EXPECT_TRUE(contains(r.out, "\nFASCINATING: this file does not contain a global color table\n"))
-        << r.out;
-    EXPECT_TRUE(contains(r.out,
-                         "        compressed data is --% of the size of uncompressed image\n"
-                         "        4 colors referenced (-- unique)\n"))
-        << r.out;
-    EXPECT_EQ(r.status, 0);
-
-    // The statistics line of a cut image of width 0 shows no figures.
     GifBuilder cut = GifBuilder::start().image(0, 0, 0, 0, 0).lzw_min(2);
     cut.raw("\x05\x01");
-    r = probe(cut.bytes());
-    EXPECT_TRUE(
-        contains(r.out, "\n   0 good codes found yielding 0 pixels  (-- lines, --% of image)\n"))
-        << r.out;
-    EXPECT_EQ(r.status, 2);
+    expect_probes({
+        {.name = "image of width 0",
+         .bytes = GifBuilder::start().image(0, 0, 0, 4, 0).pixels(2, {}).trailer().bytes(),
+         .holds = {"        0 pixels extracted\n",
+                   "        compressed data is --% of the size of uncompressed image\n"},
+         .status = 0},
+        {.name = "no colour table",
+         .bytes = bare.bytes(),
+         .holds = {"   No global color table, table size field has value 1.\n",
+                   "\nFASCINATING: this file does not contain a global color table\n",
+                   "        compressed data is --% of the size of uncompressed image\n"
+                   "        4 colors referenced (-- unique)\n"},
+         .status = 0},
+        // The statistics line of a cut image of width 0 shows no figures.
+        {.name = "cut image of width 0",
+         .bytes = cut.bytes(),
+         .holds = {"\n   0 good codes found yielding 0 pixels  (-- lines, --% of image)\n"},
+         .status = 2},
+    });
 }
 
 TEST(PicprobeFindings, BadBlockSizes) {
     // A graphic control extension of 5 bytes, and a cut generic extension.
-    GifBuilder gif = GifBuilder::start()
-                         .extension(0xF9)
-                         .sub_block("\x00\x00\x00\x00\x00")
-                         .terminator()
-                         .trailer();
-    RUN_RESULT r = probe(gif.bytes());
-    EXPECT_EQ(r.out, start_head(gif.size()) +
-                         "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
-                         "ERROR: Section data does not match format.\n");
-    EXPECT_EQ(r.status, 3);
-
-    gif = GifBuilder::start().extension(0x42).raw(
+    const GifBuilder gce = GifBuilder::start()
+                               .extension(0xF9)
+                               .sub_block("\x00\x00\x00\x00\x00")
+                               .terminator()
+                               .trailer();
+    const GifBuilder generic = GifBuilder::start().extension(0x42).raw(
         "\x09"
         "abc");
-    r = probe(gif.bytes());
-    EXPECT_EQ(r.out, start_head(gif.size()) +
-                         "GENERIC EXTENSION BLOCK 1:\n"
-                         "   extension block type 66\n"
-                         "ERROR: Unexpected End of File\n");
-    EXPECT_EQ(r.status, 2);
+    expect_probes({
+        {.name = "control of 5 bytes",
+         .bytes = gce.bytes(),
+         .report = start_head(gce.size()) + "GRAPHIC CONTROL EXTENSION BLOCK 1:\n"
+                                            "ERROR: Section data does not match format.\n",
+         .status = 3},
+        {.name = "cut generic extension",
+         .bytes = generic.bytes(),
+         .report = start_head(generic.size()) + "GENERIC EXTENSION BLOCK 1:\n"
+                                                "   extension block type 66\n"
+                                                "ERROR: Unexpected End of File\n",
+         .status = 2},
+    });
 }
 
 }  // namespace

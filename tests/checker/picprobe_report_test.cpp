@@ -42,15 +42,8 @@ TEST(PicprobeReport, CleanGif89aVerbose) {
               "   image upper left corner (column, row):     0,     0\n"
               "   image is stored sequentially\n"
               "   This image uses the global color table (no local color table).\n"
-              "   IMAGE DATA FOR IMAGE 1:\n"
-              "   code size 2 bits\n"
-              "   Reached end of codes in block 0\n"
-              "   totals: 12 codes packed into 6 bytes in 1 blocks\n"
-              "        16 pixels extracted\n"
-              "        code table cleared 1 times\n"
-              "        compressed data is 150% of the size of uncompressed image\n"
-              "        4 colors referenced (4 unique)\n"
-              "GIF TERMINATOR\n");
+              "   IMAGE DATA FOR IMAGE 1:\n" +
+                  simple_image_data_report() + "GIF TERMINATOR\n");
     EXPECT_EQ(r.status, 0);
 }
 
@@ -68,32 +61,35 @@ TEST(PicprobeReport, Gif87aScreenNitpicks) {
     gif.signature("GIF87a").screen(4, 4, 0x99, 0, 49).global_table(4).simple_image(4, 4).trailer();
     const std::string tail = "   4 unique colors.\n" + simple_image_report() + TERMINATOR;
     const std::string file = "\nProcessing t.gif...\nFILE t.gif   GIF87a         45 bytes\n";
-
-    RUN_RESULT r = probe(gif.bytes());
-    EXPECT_EQ(r.out, file +
-                         "   logical screen:      4 x     4\n"
-                         "   2 bits per color available on source\n"
-                         "GLOBAL COLOR TABLE:\n"
-                         "   2 bits (4 colors)   bg index 0 (000/000/000)\n" +
-                         tail);
-    r = probe(gif.bytes(), {"-d2"});
-    EXPECT_EQ(r.out,
-              file +
-                  "   logical screen:      4 x     4\n"
-                  "NITPICK: byte 6 of logical screen descriptor should be 0 for GIF87A\n"
-                  "   2 bits per color available on source\n"
-                  "GLOBAL COLOR TABLE:\n"
-                  "   2 bits (4 colors)\n"
-                  "NITPICK: bit 3, byte 4 of logical screen descriptor should be 0 for GIF87A\n"
-                  "   bg index 0 (000/000/000)\n" +
-                  tail);
-    r = probe(gif.bytes(), {"-d2", "-v"});
-    EXPECT_NE(r.out.find("   logical screen size (pixels, width x height):     4 x     4\n"
-                         "\nNITPICK: byte 6 of logical screen descriptor should be 0 for GIF87A\n"
-                         "   2 bits per color available on source\n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_EQ(r.status, 0);
+    expect_probes({
+        {.name = "default level",
+         .bytes = gif.bytes(),
+         .report = file +
+                   "   logical screen:      4 x     4\n"
+                   "   2 bits per color available on source\n"
+                   "GLOBAL COLOR TABLE:\n"
+                   "   2 bits (4 colors)   bg index 0 (000/000/000)\n" +
+                   tail},
+        {.name = "-d2",
+         .bytes = gif.bytes(),
+         .options = {"-d2"},
+         .report = file +
+                   "   logical screen:      4 x     4\n"
+                   "NITPICK: byte 6 of logical screen descriptor should be 0 for GIF87A\n"
+                   "   2 bits per color available on source\n"
+                   "GLOBAL COLOR TABLE:\n"
+                   "   2 bits (4 colors)\n"
+                   "NITPICK: bit 3, byte 4 of logical screen descriptor should be 0 for GIF87A\n"
+                   "   bg index 0 (000/000/000)\n" +
+                   tail},
+        {.name = "-d2 -v",
+         .bytes = gif.bytes(),
+         .options = {"-d2", "-v"},
+         .holds = {"   logical screen size (pixels, width x height):     4 x     4\n"
+                   "\nNITPICK: byte 6 of logical screen descriptor should be 0 for GIF87A\n"
+                   "   2 bits per color available on source\n"},
+         .status = 0},
+    });
 }
 
 // Aspect bytes of a GIF89a screen as reduced fractions; 128 is 2/1.
@@ -151,14 +147,7 @@ TEST(PicprobeReport, InterlacedImageWithLocalTables) {
     GifBuilder gif = GifBuilder::start();
     gif.image(0, 0, 4, 4, 0xC1).local_table(4).pixels(2, cycle(16));
     gif.image(0, 0, 4, 4, 0xA1).local_table(4).pixels(2, cycle(16)).trailer();
-    const std::string data =
-        "   code size 2 bits\n"
-        "   Reached end of codes in block 0\n"
-        "   totals: 12 codes packed into 6 bytes in 1 blocks\n"
-        "        16 pixels extracted\n"
-        "        code table cleared 1 times\n"
-        "        compressed data is 150% of the size of uncompressed image\n"
-        "        4 colors referenced (4 unique)\n";
+    const std::string data = simple_image_data_report();
     RUN_RESULT r = probe(gif.bytes());
     EXPECT_EQ(r.out, start_head(gif.size()) +
                          "IMAGE 1:\n"
@@ -179,15 +168,15 @@ TEST(PicprobeReport, InterlacedImageWithLocalTables) {
                          data + TERMINATOR);
     EXPECT_EQ(r.status, 0);
 
-    r = probe(gif.bytes(), {"-v"});
-    EXPECT_NE(r.out.find("   image is stored interlaced\n"
-                         "   This image has a local color table.\n"
-                         "   LOCAL COLOR TABLE FOR IMAGE 1:\n"
-                         "   2 bits per index for a table size of 4\n"
-                         "   The local color table is not sorted.\n"),
-              std::string::npos);
-    EXPECT_NE(r.out.find("   The local color table is sorted by decreasing importance.\n"),
-              std::string::npos);
+    expect_probes({{.name = "-v",
+                    .bytes = gif.bytes(),
+                    .options = {"-v"},
+                    .holds = {"   image is stored interlaced\n"
+                              "   This image has a local color table.\n"
+                              "   LOCAL COLOR TABLE FOR IMAGE 1:\n"
+                              "   2 bits per index for a table size of 4\n"
+                              "   The local color table is not sorted.\n",
+                              "   The local color table is sorted by decreasing importance.\n"}}});
 }
 
 // In a GIF87a file the local sort flag is a nitpick and no sorted/unsorted
@@ -196,15 +185,17 @@ TEST(PicprobeReport, Gif87aSortedLocalTable) {
     GifBuilder gif = GifBuilder::start("GIF87a");
     gif.image(0, 0, 4, 4, 0xA1).local_table(4).pixels(2, cycle(16)).trailer();
     const std::string before = "   LOCAL COLOR TABLE FOR IMAGE 1:\n   2 bits (4 colors)";
-    RUN_RESULT r = probe(gif.bytes());
-    EXPECT_NE(r.out.find(before + "   4 unique colors.\n"), std::string::npos) << r.out;
-    r = probe(gif.bytes(), {"-d2"});
-    EXPECT_NE(
-        r.out.find(before + "\nNITPICK: bit 5, byte 9 of image descriptor should be 0 for GIF87A\n"
-                            "   4 unique colors.\n"),
-        std::string::npos)
-        << r.out;
-    EXPECT_EQ(r.status, 0);
+    expect_probes({
+        {.name = "default level",
+         .bytes = gif.bytes(),
+         .holds = {before + "   4 unique colors.\n"}},
+        {.name = "-d2",
+         .bytes = gif.bytes(),
+         .options = {"-d2"},
+         .holds = {before + "\nNITPICK: bit 5, byte 9 of image descriptor should be 0 for GIF87A\n"
+                            "   4 unique colors.\n"},
+         .status = 0},
+    });
 }
 
 TEST(PicprobeReport, CommentEndings) {
@@ -249,18 +240,16 @@ TEST(PicprobeReport, EmptyCommentAndHexDump) {
 TEST(PicprobeReport, ColorDump) {
     GifBuilder gif = GifBuilder::start();
     gif.image(0, 0, 4, 4, 0x82).local_table(8).pixels(3, cycle(16)).trailer();
-    const RUN_RESULT r = probe(gif.bytes(), {"-c"});
-    EXPECT_NE(
-        r.out.find(
-            "   4 unique colors.\n   000/000/000   001/001/001   002/002/002   003/003/003\n"),
-        std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("   8 unique colors.\n"
-                         "   000/000/000   001/001/001   002/002/002   003/003/003   004/004/004\n"
-                         "   005/005/005   006/006/006   007/007/007\n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_EQ(r.status, 0);
+    expect_probes({{.name = "-c",
+                    .bytes = gif.bytes(),
+                    .options = {"-c"},
+                    .holds = {"   4 unique colors.\n"
+                              "   000/000/000   001/001/001   002/002/002   003/003/003\n",
+                              "   8 unique colors.\n"
+                              "   000/000/000   001/001/001   002/002/002   003/003/003   "
+                              "004/004/004\n"
+                              "   005/005/005   006/006/006   007/007/007\n"},
+                    .status = 0}});
 }
 
 // -f walks the data without decoding: only bytes and blocks, and the

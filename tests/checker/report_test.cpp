@@ -40,6 +40,22 @@ int fake_key() {
     return ' ';
 }
 
+// Paging of 3-line pages as set, with every key press counted, for the life of
+// the object.
+class FAKE_KEYS {
+  public:
+    FAKE_KEYS(bool console, bool paging) {
+        check_settings.stdout_is_console = console;
+        check_settings.paging = paging;
+        check_settings.page_length = 3;
+        page_wait_key = fake_key;
+        keys_pressed = 0;
+    }
+    ~FAKE_KEYS() { page_wait_key = nullptr; }
+    FAKE_KEYS(const FAKE_KEYS&) = delete;
+    FAKE_KEYS& operator=(const FAKE_KEYS&) = delete;
+};
+
 const std::string erase = std::string(10, '\b') + std::string(10, ' ') + std::string(10, '\b');
 
 TEST(DumpHex, CharactersAndHexEightPerLine) {
@@ -188,11 +204,7 @@ TEST(Paging, PageLengthFromTheTerminalRows) {
 
 TEST(Paging, PausesOnTheConsoleWhenThePageIsFull) {
     CAPTURE capture;
-    check_settings.stdout_is_console = true;
-    check_settings.paging = true;
-    check_settings.page_length = 3;
-    page_wait_key = fake_key;
-    keys_pressed = 0;
+    const FAKE_KEYS keys(true, true);
     for (int i = 0; i < 4; ++i) page_printf(check_settings.out_stream, "line %d\n", i);
     EXPECT_EQ(keys_pressed, 1);
     EXPECT_EQ(check_settings.line_count, 0);
@@ -205,23 +217,17 @@ TEST(Paging, PausesOnTheConsoleWhenThePageIsFull) {
     EXPECT_EQ(capture.text(), "line 0\nline 1\nline 2\nline 3\n---more---" + erase +
                                   "a\nb\nc\nd\ne\n---more---" + erase + "x\n\n\n\n---more---" +
                                   erase);
-    page_wait_key = nullptr;
 }
 
 TEST(Paging, NeverPausesOffTheConsoleOrWithPagingOff) {
     const std::pair<bool, bool> cases[] = {{false, true}, {true, false}, {false, false}};
     for (const auto& [console, paging] : cases) {
         CAPTURE capture;
-        check_settings.stdout_is_console = console;
-        check_settings.paging = paging;
-        check_settings.page_length = 3;
-        page_wait_key = fake_key;
-        keys_pressed = 0;
+        const FAKE_KEYS keys(console, paging);
         for (int i = 0; i < 100; ++i) page_printf(check_settings.err_stream, "%d\n", i);
         EXPECT_EQ(keys_pressed, 0);
         EXPECT_EQ(check_settings.line_count, 100);
         EXPECT_EQ(capture.text().find("---more---"), std::string::npos);
-        page_wait_key = nullptr;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -214,9 +215,6 @@ TEST(GifImage, DescriptorFieldsAndTruncation) {
     EXPECT_EQ(image.interlaced, 1);
     EXPECT_EQ(image.local_sorted, 1);
     EXPECT_EQ(image.local_bits, 8);
-
-    GifFile cut(GifBuilder().u16(1).u16(2).u16(3).bytes());
-    EXPECT_EQ(gif_read_image(cut.handle(), &image), GIF_EARLY_EOF);
 }
 
 TEST(GifTables, ReadCutShortAndOutOfRange) {
@@ -224,10 +222,6 @@ TEST(GifTables, ReadCutShortAndOutOfRange) {
     std::vector<std::uint8_t> table;
     ASSERT_EQ(gif_read_global_table(file.handle(), &table, 2), 0u);
     EXPECT_EQ(table, (std::vector<std::uint8_t>{1, 2, 3, 0xA0, 0xB0, 0xC0}));
-
-    GifFile cut(GifBuilder().global_table(3).bytes());
-    EXPECT_EQ(gif_read_global_table(cut.handle(), &table, 4), GIF_EARLY_EOF);
-    EXPECT_EQ(gif_read_local_table(cut.handle(), &table, 4), GIF_EARLY_EOF);
 
     GifFile big(GifBuilder().global_table(300).bytes());
     EXPECT_EQ(gif_read_local_table(big.handle(), &table, 0), 0u);
@@ -339,11 +333,6 @@ TEST(GifPlainTextAndApplication, FieldsDataAndWrongSizes) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(app.identifier), 8), "NETSCAPE");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(app.auth_code), 3), "2.0");
     EXPECT_EQ(app.data, (std::vector<std::uint8_t>{1, 2, 1}));
-
-    GifFile short_text(GifBuilder().sub_block(std::string(11, '\0')).terminator().bytes());
-    EXPECT_EQ(gif_read_plaintext(short_text.handle(), &pt), GIF_BAD_SECTION);
-    GifFile long_app(GifBuilder().sub_block(std::string(12, '\0')).terminator().bytes());
-    EXPECT_EQ(gif_read_appext(long_app.handle(), &app), GIF_BAD_SECTION);
 }
 
 TEST(GifSubBlocks, ReadAndSkip) {
@@ -358,17 +347,74 @@ TEST(GifSubBlocks, ReadAndSkip) {
     EXPECT_TRUE(data.empty()) << "the terminator gives no data";
     ASSERT_EQ(gif_skip_data(file.handle()), 0u);
     EXPECT_EQ(file.next_byte(), ';');
+}
 
-    GifFile cut(
-        "\x05"
-        "ab"s);
-    EXPECT_EQ(gif_read_sub_block(cut.handle(), &data), GIF_EARLY_EOF);
-    EXPECT_TRUE(data.empty());
-    GifFile cut_skip(
-        "\x01"
-        "a"
-        "\x02"s);
-    EXPECT_EQ(gif_skip_data(cut_skip.handle()), GIF_EARLY_EOF);
+// Each reader on a block cut short or of the wrong size; a cut sub-block
+// leaves no data behind.
+TEST(GifReaders, CutAndWrongSizedBlocks) {
+    using READ = std::function<STATUS(FB_HANDLE*)>;
+    const auto table = [](int entries) {
+        return [entries](FB_HANDLE* handle) {
+            std::vector<std::uint8_t> colors;
+            return gif_read_global_table(handle, &colors, entries);
+        };
+    };
+    const auto local_table = [](int entries) {
+        return [entries](FB_HANDLE* handle) {
+            std::vector<std::uint8_t> colors;
+            return gif_read_local_table(handle, &colors, entries);
+        };
+    };
+    struct CASE {
+        const char* what;
+        std::string bytes;
+        READ read;
+        STATUS status;
+    };
+    const CASE cases[] = {
+        {"image descriptor cut", GifBuilder().u16(1).u16(2).u16(3).bytes(),
+         [](FB_HANDLE* handle) {
+             GIF_IMAGE image{};
+             return gif_read_image(handle, &image);
+         },
+         GIF_EARLY_EOF},
+        {"global table cut", GifBuilder().global_table(3).bytes(), table(4), GIF_EARLY_EOF},
+        {"local table cut", GifBuilder().global_table(3).bytes(), local_table(4), GIF_EARLY_EOF},
+        {"plain text header of 11 bytes",
+         GifBuilder().sub_block(std::string(11, '\0')).terminator().bytes(),
+         [](FB_HANDLE* handle) {
+             GIF_PLAINTEXT plaintext{};
+             return gif_read_plaintext(handle, &plaintext);
+         },
+         GIF_BAD_SECTION},
+        {"application header of 12 bytes",
+         GifBuilder().sub_block(std::string(12, '\0')).terminator().bytes(),
+         [](FB_HANDLE* handle) {
+             GIF_APPEXT appext{};
+             return gif_read_appext(handle, &appext);
+         },
+         GIF_BAD_SECTION},
+        {"sub-block cut",
+         "\x05"
+         "ab"s,
+         [](FB_HANDLE* handle) {
+             std::vector<std::uint8_t> data{1};
+             const STATUS status = gif_read_sub_block(handle, &data);
+             EXPECT_TRUE(data.empty());
+             return status;
+         },
+         GIF_EARLY_EOF},
+        {"skip over a cut sub-block",
+         "\x01"
+         "a"
+         "\x02"s,
+         gif_skip_data, GIF_EARLY_EOF},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        GifFile file(c.bytes);
+        EXPECT_EQ(c.read(file.handle()), c.status);
+    }
 }
 
 TEST(GifIdentify, ExtensionListDecidesBeforeTheFileIsOpened) {

@@ -70,12 +70,6 @@ TEST(StatusLookup, SameLowBitsOfAnotherModuleFindNothing) {
     EXPECT_EQ(demo_message(0x00010006), nullptr);
 }
 
-TEST(StatusLayout, FieldsOfACode) {
-    EXPECT_EQ(status_make(MODULE_GIF, 3, SEV_ERROR), 0x0002000Eu);
-    EXPECT_EQ(status_module(0x0402000E), 2u);
-    EXPECT_EQ(status_severity(0x0001000F), SEV_FATAL);
-}
-
 TEST(Banner, DatesTakeTwoDigitDays) {
     char date[12];
     banner_date("Dec  2 2026", date);

@@ -8,8 +8,11 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,6 @@
 #include "gif_walk.h"
 #include "png_tiff_webp_builder.h"
 #include "run_program.h"
-#include "spawn.h"
 
 namespace {
 
@@ -41,6 +43,9 @@ constexpr int zarls_max_status = 3;
 constexpr int picscrub_max_status = 3;
 constexpr int picprobe_max_status = 5;
 constexpr int run_timeout_seconds = 10;
+// A run over many copies; a hang shows as a batch that does not end, and the
+// copies are then run one by one.
+constexpr int batch_timeout_seconds = 60;
 
 std::vector<FIXTURE> builder_fixtures() {
     std::vector<FIXTURE> fixtures;
@@ -318,7 +323,7 @@ std::string describe(const std::string& program, const std::vector<std::string>&
 }
 
 // The faults every run is checked for; false (after reporting) when one shows.
-bool ran_soundly(const SPAWN_RESULT& run, int max_status, const std::string& what) {
+bool ran_soundly(const RUN_RESULT& run, int max_status, const std::string& what) {
     bool sound = true;
     if (run.timed_out) {
         ADD_FAILURE() << "hang: " << what;
@@ -338,28 +343,119 @@ bool ran_soundly(const SPAWN_RESULT& run, int max_status, const std::string& wha
     return sound;
 }
 
-SPAWN_RESULT run_in(const std::string& dir, const std::string& program,
-                    const std::vector<std::string>& args) {
-    SPAWN_OPTIONS options;
+RUN_RESULT run_in(const std::string& dir, const std::string& program,
+                  const std::vector<std::string>& args) {
+    RUN_OPTIONS options;
     options.cwd = dir;
     options.timeout_seconds = run_timeout_seconds;
-    return spawn_program(program_path(program), args, options);
+    return run_program(program_path(program), args, options);
 }
 
-// picscrub's promise for one file: as it was, or a complete GIF no larger than
-// before, and nothing else left in the directory.
-void expect_file_kept_or_rebuilt(const TEMP_DIR& dir, const std::string& name,
-                                 const std::string& before, const SPAWN_RESULT& run,
-                                 const std::string& what) {
-    const std::vector<std::string> names = directory_names(dir.path());
-    EXPECT_EQ(names, std::vector<std::string>{name}) << "left behind or lost by " << what;
-    const std::string after = read_file(dir.file(name));
-    if (after == before) return;
-    EXPECT_EQ(run.status, 0) << "changed the file but failed: " << what;
-    EXPECT_TRUE(walk_gif(after).complete && after.size() <= before.size() &&
-                after.compare(0, 4, "GIF8") == 0)
-        << "left a file that is neither the original nor a complete GIF (" << after.size()
-        << " bytes): " << what;
+RUN_RESULT run_batch(const std::string& dir, const std::string& program,
+                     const std::vector<std::string>& args) {
+    RUN_OPTIONS options;
+    options.cwd = dir;
+    options.timeout_seconds = batch_timeout_seconds;
+    return run_program(program_path(program), args, options);
+}
+
+std::string copy_name(std::size_t index) {
+    return "d" + std::to_string(1000 + index) + ".gif";
+}
+
+// The copies whose index leaves the given remainder: each option set of a
+// cycle takes its share of the copies.
+std::vector<std::size_t> share_of(std::size_t count, std::size_t cycle, std::size_t remainder) {
+    std::vector<std::size_t> indices;
+    for (std::size_t i = remainder; i < count; i += cycle) indices.push_back(i);
+    return indices;
+}
+
+std::vector<std::string> names_of(const std::vector<std::size_t>& indices) {
+    std::vector<std::string> names;
+    for (std::size_t i : indices) names.push_back(copy_name(i));
+    return names;
+}
+
+void write_copies(const TEMP_DIR& dir, const std::vector<MUTANT>& mutants,
+                  const std::vector<std::size_t>& indices) {
+    for (std::size_t i : indices) dir.write(copy_name(i), mutants[i].bytes);
+}
+
+std::vector<std::string> with_names(std::vector<std::string> args,
+                                    const std::vector<std::string>& names) {
+    args.insert(args.end(), names.begin(), names.end());
+    return args;
+}
+
+// The text report of each file of a run over many: from its "Processing
+// <name>..." line to the next.
+std::map<std::string, std::string> text_sections(const std::string& out) {
+    static const std::string marker = "\nProcessing ";
+    std::map<std::string, std::string> sections;
+    std::size_t at = out.find(marker);
+    while (at != std::string::npos) {
+        const std::size_t name_start = at + marker.size();
+        const std::size_t name_end = out.find("...\n", name_start);
+        if (name_end == std::string::npos) break;
+        const std::size_t next = out.find(marker, name_end);
+        sections[out.substr(name_start, name_end - name_start)] =
+            out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        at = next;
+    }
+    return sections;
+}
+
+// The status of each file of a --json run (its first "status" member; the
+// objects nested in it have none).
+std::map<std::string, int> json_statuses(const std::string& out) {
+    static const std::string path_key = "{\"path\":\"";
+    static const std::string status_key = "\"status\":";
+    std::map<std::string, int> statuses;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t status = line.find(status_key);
+        if (line.compare(0, path_key.size(), path_key) != 0 || status == std::string::npos)
+            continue;
+        const std::size_t path_end = line.find('"', path_key.size());
+        statuses[line.substr(path_key.size(), path_end - path_key.size())] =
+            std::atoi(line.c_str() + status + status_key.size());
+    }
+    return statuses;
+}
+
+// One run of a GIF program over a share of the copies: the run must be sound
+// and report every file. When it is not, each copy is run alone in a fresh
+// directory to name the culprit.
+RUN_RESULT check_batch(const TEMP_DIR& dir, const std::string& program,
+                       const std::vector<std::string>& options, int max_status,
+                       const std::vector<MUTANT>& mutants, const std::vector<std::size_t>& indices,
+                       const std::string& fixture_name) {
+    const std::vector<std::string> names = names_of(indices);
+    const bool json = std::find(options.begin(), options.end(), "--json") != options.end();
+    const RUN_RESULT run = run_batch(dir.path(), program, with_names(options, names));
+    const std::string what =
+        describe(program, options, std::to_string(names.size()) + " copies of " + fixture_name);
+    bool sound = ran_soundly(run, max_status, what);
+    const std::map<std::string, std::string> sections = text_sections(run.out);
+    const std::map<std::string, int> statuses = json_statuses(run.out);
+    for (const std::string& name : names) {
+        const bool reported = json ? statuses.count(name) != 0 : sections.count(name) != 0;
+        if (!reported) {
+            ADD_FAILURE() << "no report of " << name << " from " << what;
+            sound = false;
+        }
+    }
+    if (sound) return run;
+    for (std::size_t i : indices) {
+        TEMP_DIR alone;
+        alone.write(copy_name(i), mutants[i].bytes);
+        const std::vector<std::string> one = with_names(options, {copy_name(i)});
+        ran_soundly(run_in(alone.path(), program, one), max_status,
+                    describe(program, one, fixture_name + ": " + mutants[i].label));
+    }
+    return run;
 }
 
 class DamagedFiles : public ::testing::TestWithParam<FIXTURE> {};
@@ -375,7 +471,7 @@ TEST_P(DamagedFiles, ListerSurvivesEveryCopyInOneRun) {
         dir.write(names.back(), mutants[i].bytes);
     }
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-v"}}) {
-        const SPAWN_RESULT run = run_in(dir.path(), "zarls", args);
+        const RUN_RESULT run = run_in(dir.path(), "zarls", args);
         if (ran_soundly(run, zarls_max_status, describe("zarls", args, fixture.name + " copies"))) {
             EXPECT_EQ(run.status, 0);
             continue;
@@ -418,52 +514,118 @@ TEST_P(DamagedFiles, GifToolsSurviveEveryCopy) {
         return;
     }
 
-    const std::vector<std::vector<std::string>> strip_options = {
-        {}, {"-f"}, {"-m"}, {"-n", "-f", "-s"}};
+    // picprobe only reads: all copies in one directory, one run per option
+    // set over its share. The verbose runs go on past every finding but an
+    // anomaly (-e0), so that the blocks after the damage are examined too; the
+    // compact ones run once more with --json, which gives each file's status.
     const std::vector<std::vector<std::string>> probe_options = {
         {}, {"-f", "-e0"}, {"-l"}, {"-e2"}, {"-e0"}};
-    const std::string name = "damaged.gif";
-    int strip_status[4] = {};
+    const std::vector<std::vector<std::string>> strip_options = {
+        {}, {"-f"}, {"-m"}, {"-n", "-f", "-s"}};
+    const std::size_t count = mutants.size();
     int probe_status[6] = {};
+    int strip_status[4] = {};
     int rebuilt_count = 0;
-    for (std::size_t i = 0; i < mutants.size(); ++i) {
-        const MUTANT& mutant = mutants[i];
-        const std::string label = fixture.name + ": " + mutant.label;
+    {
         TEMP_DIR dir;
-        dir.write(name, mutant.bytes);
+        write_copies(dir, mutants, share_of(count, 1, 0));
+        for (std::size_t hex = 0; hex < 2; ++hex) {
+            std::vector<std::string> verbose = {"-v", "-c", "-d2", "-e0"};
+            if (hex) verbose.push_back("-h");
+            check_batch(dir, "picprobe", verbose, picprobe_max_status, mutants,
+                        share_of(count, 2, hex), fixture.name);
+        }
+        for (std::size_t k = 0; k < probe_options.size(); ++k) {
+            const std::vector<std::size_t> share = share_of(count, probe_options.size(), k);
+            check_batch(dir, "picprobe", probe_options[k], picprobe_max_status, mutants, share,
+                        fixture.name);
+            const RUN_RESULT json =
+                check_batch(dir, "picprobe", with_names(probe_options[k], {"--json"}),
+                            picprobe_max_status, mutants, share, fixture.name);
+            for (const auto& [name, status] : json_statuses(json.out)) {
+                if (status >= 0 && status <= picprobe_max_status) {
+                    ++probe_status[status];
+                } else {
+                    ADD_FAILURE() << "picprobe status " << status << " for " << name << " of "
+                                  << fixture.name;
+                }
+            }
+        }
+    }
 
-        // The verbose run goes on past every finding but an anomaly (-e0), so
-        // that the blocks after the damage are examined too.
-        std::vector<std::string> verbose = {"-v", "-c", "-d2", "-e0"};
-        if (i % 2) verbose.push_back("-h");
-        verbose.push_back(name);
-        ran_soundly(run_in(dir.path(), "picprobe", verbose), picprobe_max_status,
-                    describe("picprobe", verbose, label));
-        std::vector<std::string> compact = probe_options[i % probe_options.size()];
-        compact.push_back(name);
-        const SPAWN_RESULT probe = run_in(dir.path(), "picprobe", compact);
-        if (ran_soundly(probe, picprobe_max_status, describe("picprobe", compact, label)))
-            ++probe_status[probe.status];
+    // picscrub rewrites: each option set strips its share twice, once with the
+    // text report and once with --json for each file's status; both must leave
+    // the same bytes.
+    for (std::size_t k = 0; k < strip_options.size(); ++k) {
+        const std::vector<std::size_t> share = share_of(count, strip_options.size(), k);
+        const std::vector<std::string>& options = strip_options[k];
+        const std::vector<std::string> json_options = with_names(options, {"--json"});
+        TEMP_DIR text_dir;
+        TEMP_DIR json_dir;
+        write_copies(text_dir, mutants, share);
+        write_copies(json_dir, mutants, share);
+        check_batch(text_dir, "picscrub", options, picscrub_max_status, mutants, share,
+                    fixture.name);
+        const RUN_RESULT json = check_batch(json_dir, "picscrub", json_options, picscrub_max_status,
+                                            mutants, share, fixture.name);
+        const std::map<std::string, int> statuses = json_statuses(json.out);
+        const std::vector<std::string> names = names_of(share);
+        EXPECT_EQ(directory_names(text_dir.path()), names)
+            << "files left behind or lost by " << describe("picscrub", options, fixture.name);
+        EXPECT_EQ(directory_names(json_dir.path()), names)
+            << "files left behind or lost by " << describe("picscrub", json_options, fixture.name);
 
-        std::vector<std::string> args = strip_options[i % strip_options.size()];
-        args.push_back(name);
-        const SPAWN_RESULT run = run_in(dir.path(), "picscrub", args);
-        const std::string what = describe("picscrub", args, label);
-        if (ran_soundly(run, picscrub_max_status, what)) ++strip_status[run.status];
-        expect_file_kept_or_rebuilt(dir, name, mutant.bytes, run, what);
+        std::vector<std::size_t> rebuilt;
+        for (std::size_t i : share) {
+            const std::string name = copy_name(i);
+            const std::string what =
+                describe("picscrub", options, fixture.name + ": " + mutants[i].label);
+            const int status = statuses.count(name) ? statuses.at(name) : -1;
+            if (status >= 0 && status <= picscrub_max_status) {
+                ++strip_status[status];
+            } else {
+                ADD_FAILURE() << "picscrub status " << status << ": " << what;
+            }
+            const std::string after = read_file(text_dir.file(name));
+            EXPECT_EQ(read_file(json_dir.file(name)), after)
+                << "--json stripped otherwise: " << what;
+            if (after == mutants[i].bytes) continue;
+            EXPECT_EQ(status, 0) << "changed the file but failed: " << what;
+            EXPECT_TRUE(walk_gif(after).complete && after.size() <= mutants[i].bytes.size() &&
+                        after.compare(0, 4, "GIF8") == 0)
+                << "left a file that is neither the original nor a complete GIF (" << after.size()
+                << " bytes): " << what;
+            rebuilt.push_back(i);
+        }
+        rebuilt_count += static_cast<int>(rebuilt.size());
+        if (rebuilt.empty()) continue;
 
         // A rebuilt file is clean: stripping it again finds nothing to do.
-        const std::string rebuilt = read_file(dir.file(name));
-        if (rebuilt == mutant.bytes) continue;
-        ++rebuilt_count;
-        std::erase(args, std::string("-f"));
-        const SPAWN_RESULT again = run_in(dir.path(), "picscrub", args);
-        ran_soundly(again, picscrub_max_status, "again: " + what);
-        EXPECT_EQ(again.status, 0) << "again: " << what << "\n" << again.out;
-        EXPECT_NE(again.out.find("   No work to be done. File unchanged.\n"), std::string::npos)
-            << "again: " << what << "\n"
-            << again.out;
-        EXPECT_EQ(read_file(dir.file(name)), rebuilt) << "again: " << what;
+        std::vector<std::string> again = options;
+        std::erase(again, std::string("-f"));
+        std::map<std::string, std::string> before;
+        for (std::size_t i : rebuilt) before[copy_name(i)] = read_file(text_dir.file(copy_name(i)));
+        const RUN_RESULT text_again = check_batch(text_dir, "picscrub", again, picscrub_max_status,
+                                                  mutants, rebuilt, fixture.name);
+        const RUN_RESULT json_again =
+            check_batch(json_dir, "picscrub", with_names(again, {"--json"}), picscrub_max_status,
+                        mutants, rebuilt, fixture.name);
+        EXPECT_EQ(text_again.status, 0) << "again: " << describe("picscrub", again, fixture.name);
+        const std::map<std::string, std::string> sections = text_sections(text_again.out);
+        const std::map<std::string, int> again_statuses = json_statuses(json_again.out);
+        for (const auto& [name, bytes] : before) {
+            const std::string what =
+                "again: " + describe("picscrub", again, fixture.name + " " + name);
+            const auto section = sections.find(name);
+            EXPECT_TRUE(section != sections.end() &&
+                        section->second.find("   No work to be done. File unchanged.\n") !=
+                            std::string::npos)
+                << what << "\n"
+                << (section == sections.end() ? text_again.out : section->second);
+            EXPECT_EQ(again_statuses.count(name) ? again_statuses.at(name) : -1, 0) << what;
+            EXPECT_EQ(read_file(text_dir.file(name)), bytes) << what;
+            EXPECT_EQ(read_file(json_dir.file(name)), bytes) << what;
+        }
     }
     std::printf(
         "%s: %zu copies; picprobe 0..5: %d %d %d %d %d %d; picscrub 0..3: %d %d %d %d; rebuilt "

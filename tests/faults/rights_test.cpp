@@ -21,7 +21,6 @@
 
 #include "fault_fixture.h"
 #include "run_program.h"
-#include "spawn.h"
 
 namespace {
 
@@ -51,15 +50,15 @@ std::string no_ordinary_user() {
     return "";
 }
 
-SPAWN_RESULT run_picscrub(const std::string& dir, std::vector<std::string> args, bool as_user) {
-    SPAWN_OPTIONS options;
+RUN_RESULT run_picscrub(const std::string& dir, std::vector<std::string> args, bool as_user) {
+    RUN_OPTIONS options;
     options.cwd = dir;
     args.insert(args.begin(), "-r");  // messages on standard error
-    if (!as_user || !is_root()) return spawn_program(program_path("picscrub"), args, options);
+    if (!as_user || !is_root()) return run_program(program_path("picscrub"), args, options);
     std::vector<std::string> dropped = {"--reuid=65534", "--regid=65534", "--clear-groups",
                                         program_path("picscrub")};
     dropped.insert(dropped.end(), args.begin(), args.end());
-    return spawn_program(setpriv_path, dropped, options);
+    return run_program(setpriv_path, dropped, options);
 }
 
 std::map<std::string, std::string> xattrs_of(const std::string& path) {
@@ -189,7 +188,7 @@ TEST_F(Rights, RefusalsAsAnOrdinaryUserLeaveTheFileAsItWas) {
         const std::vector<std::string> locked_names = directory_names(locked);
         std::vector<std::string> args = c.options;
         args.push_back(c.name);
-        const SPAWN_RESULT r = run_picscrub(dir_.path(), args, true);
+        const RUN_RESULT r = run_picscrub(dir_.path(), args, true);
         EXPECT_EQ(r.status, 3) << what << "\n" << r.out << r.err;
         EXPECT_EQ(r.err, c.error) << what;
         EXPECT_EQ(snapshot(dir_.file(c.name)), before) << what;
@@ -221,7 +220,7 @@ TEST_F(Rights, RewriteKeepsOwnerGroupModeTimesAndAttributes) {
     ino_t replaced = before.inode;
     for (const bool as_user : {false, true}) {
         if (as_user && !no_ordinary_user().empty()) continue;
-        const SPAWN_RESULT r = run_picscrub(dir_.path(), {"-f", "pic.gif"}, as_user);
+        const RUN_RESULT r = run_picscrub(dir_.path(), {"-f", "pic.gif"}, as_user);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(r.err, "");
         SNAPSHOT after = snapshot(path);
@@ -254,7 +253,7 @@ TEST_F(Rights, FileCapabilitySurvivesAWrite) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << picture();
         lsetxattr(path.c_str(), "security.capability", capability, sizeof capability, 0);
         const SNAPSHOT before = snapshot(path);
-        const SPAWN_RESULT r = run_picscrub(dir_.path(), {mode, "pic.gif"}, false);
+        const RUN_RESULT r = run_picscrub(dir_.path(), {mode, "pic.gif"}, false);
         EXPECT_EQ(r.status, 0) << mode << "\n" << r.err;
         EXPECT_EQ(snapshot(path).xattrs, before.xattrs) << mode;
     }
@@ -266,7 +265,7 @@ TEST_F(Rights, OverwriteKeepsHardLinksTogether) {
     const std::string path = make("pic.gif", 0644, geteuid(), getegid());
     link(path.c_str(), dir_.file("other.gif").c_str());
     const SNAPSHOT before = snapshot(path);
-    const SPAWN_RESULT r = run_picscrub(dir_.path(), {"-o", "pic.gif"}, false);
+    const RUN_RESULT r = run_picscrub(dir_.path(), {"-o", "pic.gif"}, false);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     SNAPSHOT after = snapshot(path);
     EXPECT_EQ(after.inode, before.inode);
@@ -293,7 +292,7 @@ TEST_F(Rights, FailedRenameRemovesTheTemporaryAndSaysSo) {
             mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
             _exit(77);
         }
-        const SPAWN_RESULT r = run_picscrub(dir_.path(), {"pic.gif"}, false);
+        const RUN_RESULT r = run_picscrub(dir_.path(), {"pic.gif"}, false);
         std::ofstream(result) << r.status << "\n" << r.err;
         _exit(0);
     }
@@ -365,7 +364,7 @@ TEST_F(Rights, WriteFailuresNameTheSystemsCause) {
         TEMP_DIR dir;
         dir.write("pic.gif", picture());
         dir.write("next.gif", picture());
-        SPAWN_OPTIONS options;
+        RUN_OPTIONS options;
         options.cwd = dir.path();
         options.env = {{"LD_PRELOAD", BREAK_SHIM_PATH},
                        {"ASAN_OPTIONS", "verify_asan_link_order=0"},
@@ -375,7 +374,7 @@ TEST_F(Rights, WriteFailuresNameTheSystemsCause) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back("pic.gif");
         args.push_back("next.gif");
-        const SPAWN_RESULT r = spawn_program(program_path("picscrub"), args, options);
+        const RUN_RESULT r = run_program(program_path("picscrub"), args, options);
         EXPECT_EQ(r.status, 3) << c.name;
         EXPECT_EQ(r.out.find("next.gif"), std::string::npos) << c.name;
         EXPECT_EQ(read_file(dir.file("next.gif")), picture()) << c.name;

@@ -14,40 +14,14 @@
 
 #include "fault_fixture.h"
 #include "run_program.h"
-#include "spawn.h"
 
 namespace {
 
-const std::string picture_name = "pic.gif";
 const std::string scratch_name = "PICSCRUB.$$$";
-
-struct PICTURE {
-    std::string original;
-    std::string rebuilt;
-    long run_us = 0;  // an undisturbed run, to spread the signals over
-};
 
 // Built once: the picture, what picscrub makes of it, and how long that takes.
 const PICTURE& picture() {
-    static const PICTURE made = [] {
-        PICTURE p;
-        p.original = junk_laden_gif(1024, 4000);
-        std::vector<long> times;
-        for (int i = 0; i < 3; ++i) {
-            TEMP_DIR dir;
-            dir.write(picture_name, p.original);
-            SPAWN_OPTIONS options;
-            options.cwd = dir.path();
-            const SPAWN_RESULT run =
-                spawn_program(program_path("picscrub"), {picture_name}, options);
-            EXPECT_EQ(run.status, 0) << run.out << run.err;
-            p.rebuilt = read_file(dir.file(picture_name));
-            times.push_back(static_cast<long>(run.seconds * 1e6));
-        }
-        std::sort(times.begin(), times.end());
-        p.run_us = times[1];
-        return p;
-    }();
+    static const PICTURE made = make_picture(1024, 4000, 3);
     return made;
 }
 
@@ -72,7 +46,7 @@ const char* outcome_name(OUTCOME outcome) {
 }
 
 struct BROKEN_RUN {
-    SPAWN_RESULT run;
+    RUN_RESULT run;
     OUTCOME outcome = OUTCOME::MISSING;
     bool scratch_left = false;
     bool scratch_complete = false;  // PICSCRUB.$$$ holds exactly the rebuilt bytes
@@ -82,17 +56,15 @@ struct BROKEN_RUN {
 
 BROKEN_RUN run_broken_off(const std::vector<std::string>& options, int sig, long delay_us) {
     const PICTURE& p = picture();
-    TEMP_DIR dir;
-    dir.write(picture_name, p.original);
+    PICTURE_DIR at(p.original);
+    auto& [dir, spawn] = at;
     std::vector<std::string> args = options;
     args.push_back(picture_name);
-    SPAWN_OPTIONS spawn;
-    spawn.cwd = dir.path();
     spawn.signal = sig;
     spawn.signal_delay_us = delay_us;
 
     BROKEN_RUN broken;
-    broken.run = spawn_program(program_path("picscrub"), args, spawn);
+    broken.run = run_program(program_path("picscrub"), args, spawn);
     broken.names = directory_names(dir.path());
     for (const auto& name : broken.names) {
         if (name == picture_name) {
@@ -312,17 +284,15 @@ class BreakAtCreation : public ::testing::TestWithParam<CREATION_CASE> {};
 TEST_P(BreakAtCreation, RemovesTheFileJustCreated) {
     const CREATION_CASE& c = GetParam();
     const PICTURE& p = picture();
-    TEMP_DIR dir;
-    dir.write(picture_name, p.original);
-    SPAWN_OPTIONS options;
-    options.cwd = dir.path();
+    PICTURE_DIR at(p.original);
+    auto& [dir, options] = at;
     options.env = {{"LD_PRELOAD", BREAK_SHIM_PATH},
                    {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                    {"BREAK_SHIM_SUFFIX", c.created},
                    {"BREAK_SHIM_SIGNAL", std::to_string(c.sig)}};
     std::vector<std::string> args = c.options;
     args.push_back(picture_name);
-    const SPAWN_RESULT run = spawn_program(program_path("picscrub"), args, options);
+    const RUN_RESULT run = run_program(program_path("picscrub"), args, options);
     // A break ends the run by its signal; a critical error with status 3.
     EXPECT_EQ(run.status, c.sig == SIGXFSZ ? 3 : 128 + c.sig) << run.out << run.err;
     EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{picture_name});

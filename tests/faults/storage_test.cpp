@@ -19,29 +19,11 @@
 
 #include "fault_fixture.h"
 #include "run_program.h"
-#include "spawn.h"
 
 namespace {
 
-const std::string picture_name = "pic.gif";
-
-struct PICTURE {
-    std::string original;
-    std::string rebuilt;
-};
-
 const PICTURE& picture() {
-    static const PICTURE made = [] {
-        PICTURE p;
-        p.original = junk_laden_gif(512, 3000);
-        TEMP_DIR dir;
-        dir.write(picture_name, p.original);
-        SPAWN_OPTIONS options;
-        options.cwd = dir.path();
-        EXPECT_EQ(spawn_program(program_path("picscrub"), {picture_name}, options).status, 0);
-        p.rebuilt = read_file(dir.file(picture_name));
-        return p;
-    }();
+    static const PICTURE made = make_picture(512, 3000, 1);
     return made;
 }
 
@@ -90,9 +72,9 @@ SMALL_FS_RUN run_on_small_fs(const std::string& mount_options, bool read_only,
         if (read_only &&
             mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
             _exit(77);
-        SPAWN_OPTIONS options;
+        RUN_OPTIONS options;
         options.cwd = disk;
-        const SPAWN_RESULT run = spawn_program(program_path("picscrub"), args, options);
+        const RUN_RESULT run = run_program(program_path("picscrub"), args, options);
         write_text(outer.file("status"), std::to_string(run.status));
         write_text(outer.file("out"), run.out + run.err);
         for (const auto& name : directory_names(disk))
@@ -245,13 +227,11 @@ class FileSizeLimit : public ::testing::TestWithParam<LIMIT_CASE> {};
 TEST_P(FileSizeLimit, StopsTheRunAndKeepsTheOldFile) {
     const LIMIT_CASE& c = GetParam();
     const PICTURE& p = picture();
-    TEMP_DIR dir;
-    dir.write(picture_name, p.original);
-    SPAWN_OPTIONS options;
-    options.cwd = dir.path();
+    PICTURE_DIR at(p.original);
+    auto& [dir, options] = at;
     options.file_size_limit = static_cast<long>(p.rebuilt.size() / 2);
-    const SPAWN_RESULT run =
-        spawn_program(program_path("picscrub"), with_picture(c.options), options);
+    const RUN_RESULT run =
+        run_program(program_path("picscrub"), with_picture(c.options), options);
     EXPECT_EQ(run.status, 3) << run.out << run.err;
     EXPECT_EQ(run.err, "\nERROR: File size limit exceeded while writing; picscrub stopped.\n");
     EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{picture_name});
@@ -275,11 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
 // --- files that vanish or change --------------------------------------------
 
 TEST(VanishingFiles, ListNamingAMissingFileCostsOnlyThatEntry) {
-    TEMP_DIR dir;
-    dir.write(picture_name, picture().original);
+    PICTURE_DIR at(picture().original);
+    auto& [dir, options] = at;
     // The list is processed from its last line to its first.
-    RUN_OPTIONS options;
-    options.cwd = dir.path();
     options.stdin_text = picture_name + "\nmissing.gif\n";
     RUN_RESULT run = run_program(program_path("picscrub"), {}, options);
     EXPECT_EQ(run.status, 0) << run.out;
@@ -293,7 +271,7 @@ TEST(VanishingFiles, ListNamingAMissingFileCostsOnlyThatEntry) {
 }
 
 struct CHANGE_RUN {
-    SPAWN_RESULT run;
+    RUN_RESULT run;
     std::vector<std::string> names;
     std::string now;  // the bytes at the path afterwards
 };
@@ -302,16 +280,14 @@ struct CHANGE_RUN {
 // -1) just after its size was taken, at the first read.
 CHANGE_RUN run_with_change(const std::vector<std::string>& options, long new_size,
                            const std::string& original = picture().original) {
-    TEMP_DIR dir;
-    dir.write(picture_name, original);
-    SPAWN_OPTIONS spawn;
-    spawn.cwd = dir.path();
+    PICTURE_DIR at(original);
+    auto& [dir, spawn] = at;
     spawn.env = {{"LD_PRELOAD", BREAK_SHIM_PATH},
                  {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                  {"CHANGE_SHIM_SUFFIX", "/" + picture_name},
                  {"CHANGE_SHIM_SIZE", std::to_string(new_size)}};
     CHANGE_RUN change;
-    change.run = spawn_program(program_path("picscrub"), with_picture(options), spawn);
+    change.run = run_program(program_path("picscrub"), with_picture(options), spawn);
     change.names = directory_names(dir.path());
     change.now = read_file(dir.file(picture_name));
     return change;
@@ -406,10 +382,10 @@ TEST(VanishingFiles, PictureChangedDuringTheRun) {
                 std::this_thread::sleep_for(std::chrono::microseconds(150 + 37 * (round % 7)));
             }
         });
-        SPAWN_OPTIONS options;
+        RUN_OPTIONS options;
         options.cwd = dir.path();
-        const SPAWN_RESULT run =
-            spawn_program(program_path("picscrub"), {"*.gif", "b.gif"}, options);
+        const RUN_RESULT run =
+            run_program(program_path("picscrub"), {"*.gif", "b.gif"}, options);
         stop = true;
         meddler.join();
         ASSERT_FALSE(run.timed_out);

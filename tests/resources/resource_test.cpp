@@ -13,7 +13,6 @@
 
 #include "gif_builder.h"
 #include "run_program.h"
-#include "spawn.h"
 
 namespace {
 
@@ -155,11 +154,11 @@ void run_everything_on(const std::string& dir, const std::string& name) {
     for (const PROGRAM_RUN& run : every_program) {
         std::vector<std::string> args = run.options;
         args.push_back(name);
-        SPAWN_OPTIONS options;
+        RUN_OPTIONS options;
         options.cwd = dir;
         options.timeout_seconds = 300;
         options.measure_rss = true;
-        const SPAWN_RESULT result = spawn_program(program_path(run.program), args, options);
+        const RUN_RESULT result = run_program(program_path(run.program), args, options);
         const std::string what = text_of(run) + " on " + name;
         EXPECT_FALSE(result.timed_out) << what;
         EXPECT_LE(result.status, run.max_status) << what << "\n"
@@ -203,11 +202,11 @@ TEST(SparseGigabyte, DISABLED_EveryProgramReadsItInBoundedMemory) {
     run_everything_on(dir.path(), "header_then_hole.gif");
     run_everything_on(dir.path(), "hole.gif");
     // The leading-junk scans: picscrub -m and picprobe (on by default, above).
-    SPAWN_OPTIONS options;
+    RUN_OPTIONS options;
     options.cwd = dir.path();
     options.timeout_seconds = 300;
     options.measure_rss = true;
-    const SPAWN_RESULT scan = spawn_program(program_path("picscrub"), {"-m", "hole.gif"}, options);
+    const RUN_RESULT scan = run_program(program_path("picscrub"), {"-m", "hole.gif"}, options);
     EXPECT_EQ(scan.status, 1) << scan.out << scan.err;
     EXPECT_LT(scan.peak_rss_kb, rss_ceiling_kb);
     std::printf("| hole.gif | picscrub -m | %d | %ld KB | %.2f s |\n", scan.status,
@@ -239,10 +238,10 @@ TEST(ListerHeaders, HugeClaimsAreReadInSmallMemory) {
     write_bytes(dir.file("ZARLS.CFG"), "BMP bmp\nJFIF jpg\n");
     write_bytes(dir.file("huge.bmp"), v5);
     write_bytes(dir.file("huge.jpg"), jpeg);
-    SPAWN_OPTIONS options;
+    RUN_OPTIONS options;
     options.cwd = dir.path();
     options.measure_rss = true;
-    const SPAWN_RESULT result = spawn_program(program_path("zarls"), {"-w"}, options);
+    const RUN_RESULT result = run_program(program_path("zarls"), {"-w"}, options);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("WINBMPV5 E?T--   138 2147483647 x 2147483647, 224 bit"),
               std::string::npos)

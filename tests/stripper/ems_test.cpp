@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/vm/vm_machine.h"
+#include "row_cases.h"
 
 namespace {
 
@@ -345,28 +346,19 @@ TEST_F(Ems, RowArgumentsAreCheckedBeforeAnyCopy) {
     start(0x40, 8);
     const auto handle = static_cast<std::uint16_t>(ems_alloc(2 * 16384));
     const FAR_PTR buffer{0x3000, 0};
-    struct CASE {
-        const char* what;
-        std::uint32_t rows;
-        std::uint16_t length;
-        std::uint16_t source_skip;
-        std::uint16_t destination_skip;
-        std::uint8_t error;
-    };
-    const CASE cases[] = {
-        {"row longer than a page", 2, 16385, 0, 0, EMS_ERR_ROW_LENGTH},
-        {"source skip too long", 2, 10, 32769, 0, EMS_ERR_SKIP},
-        {"destination skip too long", 2, 10, 0, 32769, EMS_ERR_SKIP},
-        {"span beyond 32 bits", 0x00100000, 16384, 0, 32768, EMS_ERR_SPAN},
-        {"span beyond the handle", 3, 16384, 0, 0, EMS_ERR_BEYOND_HANDLE},
-    };
-    for (const CASE& c : cases) {
-        EXPECT_EQ(
-            ems_write_rows(c.rows, c.length, c.source_skip, buffer, handle, 0, c.destination_skip),
-            -1)
-            << c.what;
-        EXPECT_EQ(ems_last_error, c.error) << c.what;
-    }
+    expect_row_cases(
+        {
+            {"row longer than a page", 2, 16385, 0, 0, -1, EMS_ERR_ROW_LENGTH},
+            {"source skip too long", 2, 10, 32769, 0, -1, EMS_ERR_SKIP},
+            {"destination skip too long", 2, 10, 0, 32769, -1, EMS_ERR_SKIP},
+            {"span beyond 32 bits", 0x00100000, 16384, 0, 32768, -1, EMS_ERR_SPAN},
+            {"span beyond the handle", 3, 16384, 0, 0, -1, EMS_ERR_BEYOND_HANDLE},
+        },
+        [&](const ROW_CASE& c) {
+            return ems_write_rows(c.rows, c.length, c.source_skip, buffer, handle, 0,
+                                  c.destination_skip);
+        },
+        ems_last_error);
     EXPECT_EQ(ems_write_rows(0, 16385, 0, buffer, handle, 0, 0), 0) << "no rows";
     EXPECT_EQ(ems_read_rows(2, 16384, 0, handle, 0, buffer, 0), 0) << "exactly fits";
 }

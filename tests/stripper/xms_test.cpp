@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/vm/vm_machine.h"
+#include "row_cases.h"
 
 namespace {
 
@@ -249,31 +250,21 @@ TEST_F(Xms, OddRowsIntoConventionalMemoryNormaliseThePointer) {
 TEST_F(Xms, RowLimits) {
     start();
     const std::uint16_t handle = block(64 * 1024);
-    struct CASE {
-        const char* what;
-        std::uint32_t rows;
-        std::uint16_t length;
-        std::uint16_t source_skip;
-        std::uint16_t destination_skip;
-        int result;
-        std::uint8_t error;
-    };
-    const CASE cases[] = {
-        {"row too long", 2, 0x4002, 0, 0, -1, XMS_ERR_ROW_LENGTH},
-        {"source skip too long", 2, 2, 0x8001, 0, -1, XMS_ERR_SKIP},
-        {"destination skip too long", 2, 2, 0, 0x8001, -1, XMS_ERR_SKIP},
-        {"one row has no limits", 1, 0x5000, 0x9000, 0x9000, 0, 0},
-        {"no rows", 0, 0x5000, 0, 0, 0, 0},
-        {"zero length", 3, 0, 0x9000, 0, 0, 0},
-        {"rows beyond the block: the driver's byte", 5, 0x4000, 0, 0, -1, 0xA6},
-    };
-    for (const CASE& c : cases) {
-        EXPECT_EQ(xms_move_rows(c.rows, c.length, c.source_skip, 0, 0x20000000, handle, 0,
-                                c.destination_skip),
-                  c.result)
-            << c.what;
-        EXPECT_EQ(xms_last_error, c.error) << c.what;
-    }
+    expect_row_cases(
+        {
+            {"row too long", 2, 0x4002, 0, 0, -1, XMS_ERR_ROW_LENGTH},
+            {"source skip too long", 2, 2, 0x8001, 0, -1, XMS_ERR_SKIP},
+            {"destination skip too long", 2, 2, 0, 0x8001, -1, XMS_ERR_SKIP},
+            {"one row has no limits", 1, 0x5000, 0x9000, 0x9000, 0, 0},
+            {"no rows", 0, 0x5000, 0, 0, 0, 0},
+            {"zero length", 3, 0, 0x9000, 0, 0, 0},
+            {"rows beyond the block: the driver's byte", 5, 0x4000, 0, 0, -1, 0xA6},
+        },
+        [&](const ROW_CASE& c) {
+            return xms_move_rows(c.rows, c.length, c.source_skip, 0, 0x20000000, handle, 0,
+                                 c.destination_skip);
+        },
+        xms_last_error);
 }
 
 TEST_F(Xms, RawCallPassesRegistersBothWays) {

@@ -9,24 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "byte_writers.h"
+
 namespace ptw {
 
-inline void put_be16(std::string& out, unsigned value) {
-    out += static_cast<char>((value >> 8) & 0xFF);
-    out += static_cast<char>(value & 0xFF);
-}
-inline void put_be32(std::string& out, std::uint32_t value) {
-    put_be16(out, value >> 16);
-    put_be16(out, value & 0xFFFF);
-}
-inline void put_le16(std::string& out, unsigned value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-inline void put_le32(std::string& out, std::uint32_t value) {
-    put_le16(out, value & 0xFFFF);
-    put_le16(out, value >> 16);
-}
+using byte_writers::put_be16;
+using byte_writers::put_be32;
+using byte_writers::put_le16;
+using byte_writers::put_le32;
 
 inline std::uint32_t crc32(const std::string& bytes) {
     std::uint32_t crc = 0xFFFFFFFFu;

@@ -4,20 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "byte_writers.h"
+
 namespace fixtures {
 
-inline void put_be16(std::string& out, unsigned value) {
-    out += static_cast<char>((value >> 8) & 0xFF);
-    out += static_cast<char>(value & 0xFF);
-}
-inline void put_be32(std::string& out, std::uint32_t value) {
-    put_be16(out, value >> 16);
-    put_be16(out, value & 0xFFFF);
-}
-inline void put_le16(std::string& out, unsigned value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
+using byte_writers::put_be16;
+using byte_writers::put_be32;
+using byte_writers::put_le16;
 
 struct IMG {
     unsigned header_length = 8;  // words

@@ -161,6 +161,25 @@ std::unique_ptr<FORMAT_RECORD> read_record(const FORMAT_ROW& row, FORMAT_ID id,
     return record;
 }
 
+struct SEARCH_VALUES {
+    std::uint32_t height = 0;
+    std::uint32_t width = 0;
+    std::uint32_t colors = 0;
+};
+
+// A JPEG file read through the JFIF row, as the engine reads it, and its
+// search values; a file that does not read or gives none fails the test.
+SEARCH_VALUES jpeg_search_values(const std::string& path) {
+    SEARCH_VALUES values;
+    STATUS status = 1;
+    auto record = read_record(jfif_row, JFIF101, path, &status);
+    EXPECT_EQ(status, 0u);
+    if (status != 0) return values;
+    EXPECT_EQ(record->id(), JFIF101);
+    EXPECT_TRUE(record->search_values(&values.height, &values.width, &values.colors));
+    return values;
+}
+
 struct READ_CASE {
     const char* what;
     const FORMAT_ROW* row;
@@ -224,16 +243,10 @@ TEST_F(FormatsA, JfifFindsTheBaselineFrameAmongOtherSegments) {
             frame(0xC0, 8, 480, 640, 3),
     };
     for (const std::string& bytes : files) {
-        const std::string path = dir.write("F.JPG", bytes);
-        STATUS status = 1;
-        auto record = read_record(jfif_row, JFIF101, path, &status);
-        ASSERT_EQ(status, 0u);
-        std::uint32_t h = 0, w = 0, c = 0;
-        ASSERT_TRUE(record->search_values(&h, &w, &c));
-        EXPECT_EQ(record->id(), JFIF101);
-        EXPECT_EQ(h, 480u);
-        EXPECT_EQ(w, 640u);
-        EXPECT_EQ(c, 1u << 24);
+        const SEARCH_VALUES values = jpeg_search_values(dir.write("F.JPG", bytes));
+        EXPECT_EQ(values.height, 480u);
+        EXPECT_EQ(values.width, 640u);
+        EXPECT_EQ(values.colors, 1u << 24);
     }
 }
 
@@ -247,15 +260,10 @@ TEST_F(FormatsA, JpegEveryFrameType) {
         const std::string bytes = SOI + app0({}) +
                                   (is_frame ? frame(code, 12, 1000, 3000, 4) : other) +
                                   frame(0xC0, 8, 480, 640, 3);
-        const std::string path = dir.write("F.JPG", bytes);
-        STATUS status = 1;
-        auto record = read_record(jfif_row, JFIF101, path, &status);
-        ASSERT_EQ(status, 0u);
-        std::uint32_t h = 0, w = 0, c = 0;
-        ASSERT_TRUE(record->search_values(&h, &w, &c));
-        EXPECT_EQ(h, is_frame ? 1000u : 480u);
-        EXPECT_EQ(w, is_frame ? 3000u : 640u);
-        EXPECT_EQ(c, is_frame ? 0xFFFFFFFFu : 1u << 24);
+        const SEARCH_VALUES values = jpeg_search_values(dir.write("F.JPG", bytes));
+        EXPECT_EQ(values.height, is_frame ? 1000u : 480u);
+        EXPECT_EQ(values.width, is_frame ? 3000u : 640u);
+        EXPECT_EQ(values.colors, is_frame ? 0xFFFFFFFFu : 1u << 24);
     }
 }
 

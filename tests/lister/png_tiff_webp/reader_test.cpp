@@ -65,6 +65,19 @@ STATUS read_file_bytes(const std::string& bytes, STATUS (*read)(std::FILE*, RECO
     return status;
 }
 
+// Reads each case's bytes (read_file_bytes) and, for a case that reads
+// (status 0), checks the record's fields with fields(c, record).
+template <typename RECORD, typename CASE, typename FIELDS>
+void expect_reads(const std::vector<CASE>& cases, STATUS (*read)(std::FILE*, RECORD*),
+                  FIELDS fields) {
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        RECORD record{};
+        ASSERT_EQ(read_file_bytes(c.bytes, read, &record), c.status);
+        if (c.status == 0) fields(c, record);
+    }
+}
+
 const char* const LIST[] = {"png", "tif", "webp", nullptr};
 
 TEST(FormatsCIdentify, SignaturesAndExtensions) {
@@ -146,16 +159,12 @@ TEST(FormatsCPng, HeaderFieldsAndHostileChunks) {
          png_signature + png_ihdr(4, 4, 8, 2) + png_chunk_header(8, "acTL") + "\0\0",
          PNG_EARLY_EOF},
     };
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.what);
-        PNG_HEADER header{};
-        ASSERT_EQ(read_file_bytes(c.bytes, png_read_header, &header), c.status);
-        if (c.status != 0) continue;
+    expect_reads(cases, png_read_header, [](const CASE& c, const PNG_HEADER& header) {
         EXPECT_EQ(header.id, c.id);
         EXPECT_EQ(header.palette_entries, c.palette);
         EXPECT_EQ(header.transparency, c.transparency);
         EXPECT_EQ(header.frames, c.frames);
-    }
+    });
     // Many empty chunks before the image data: the walk gives up, listing what it has.
     std::string many;
     for (int i = 0; i < 5000; ++i) many += png_chunk("zzZz", "");
@@ -208,18 +217,14 @@ TEST(FormatsCTiff, FirstImageChainAndHostileDirectories) {
         {"bits pointing past the end", tiff_file(false, {{with(image, {258, 3, 4, 0xFFFFFF00u})}}),
          TIFF_EARLY_EOF},
     };
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.what);
-        TIFF_INFO info{};
-        ASSERT_EQ(read_file_bytes(c.bytes, tiff_read_header, &info), c.status);
-        if (c.status != 0) continue;
+    expect_reads(cases, tiff_read_header, [](const CASE& c, const TIFF_INFO& info) {
         EXPECT_EQ(info.width, c.width);
         EXPECT_EQ(info.height, c.height);
         EXPECT_EQ(info.samples, c.samples);
         EXPECT_EQ(info.bits, c.bits);
         EXPECT_EQ(info.images, c.images);
         EXPECT_EQ(info.chain_broken, c.broken);
-    }
+    });
 }
 
 TEST(FormatsCTiff, BigTiffLayout) {
@@ -241,16 +246,12 @@ TEST(FormatsCTiff, BigTiffLayout) {
         {"offsets of 4 bytes", bigtiff_file(image, std::nullopt, 16, 0, 4), TIFF_NOT_TIFF},
         {"header cut", bigtiff_file(image).substr(0, 12), TIFF_EARLY_EOF},
     };
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.what);
-        TIFF_INFO info{};
-        ASSERT_EQ(read_file_bytes(c.bytes, tiff_read_header, &info), c.status);
-        if (c.status != 0) continue;
+    expect_reads(cases, tiff_read_header, [](const CASE& c, const TIFF_INFO& info) {
         EXPECT_EQ(info.id, BTIFF_II);
         EXPECT_EQ(info.width, c.width);
         EXPECT_EQ(info.images, c.images);
         EXPECT_EQ(info.chain_broken, c.broken);
-    }
+    });
 }
 
 TEST(FormatsCTiff, LongChainsEndWithoutATableOfOffsets) {
@@ -314,18 +315,14 @@ TEST(FormatsCWebp, ThreeKindsAnimationAndHostileChunks) {
         {"unknown first chunk", webp_file(riff_chunk("ALPH", std::string(12, '\0'))),
          WEBP_BAD_HEADER},
     };
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.what);
-        WEBP_INFO info{};
-        ASSERT_EQ(read_file_bytes(c.bytes, webp_read_header, &info), c.status);
-        if (c.status != 0) continue;
+    expect_reads(cases, webp_read_header, [](const CASE& c, const WEBP_INFO& info) {
         EXPECT_EQ(info.id, c.id);
         EXPECT_EQ(info.width, c.width);
         EXPECT_EQ(info.height, c.height);
         EXPECT_EQ(info.alpha, c.alpha);
         EXPECT_EQ(info.animated, c.animated);
         EXPECT_EQ(info.frames, c.frames);
-    }
+    });
 }
 
 TEST(FormatsCMessages, EachModuleKnowsOnlyItsOwnCodes) {

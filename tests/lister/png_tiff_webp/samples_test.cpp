@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_rows.h"
 #include "run_program.h"
 
 namespace {
@@ -22,17 +23,11 @@ struct EXPECTED_SAMPLE {
 };
 
 std::vector<EXPECTED_SAMPLE> expected_samples() {
-    std::istringstream text(read_file(std::string(ZARVEL_SAMPLES_DIR) + "/EXPECTED.txt"));
-    std::vector<EXPECTED_SAMPLE> samples;
-    std::string line;
-    while (std::getline(text, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        EXPECTED_SAMPLE sample;
-        fields >> sample.file >> sample.width >> sample.height >> sample.bits >> sample.frames;
-        samples.push_back(sample);
-    }
-    return samples;
+    return read_expected_rows<EXPECTED_SAMPLE>(
+        std::string(ZARVEL_SAMPLES_DIR) + "/EXPECTED.txt",
+        [](std::istream& fields, EXPECTED_SAMPLE& sample) {
+            fields >> sample.file >> sample.width >> sample.height >> sample.bits >> sample.frames;
+        });
 }
 
 // What one listing line says: "W x H", "S<samples>x<bits>", and the frame or

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_rows.h"
 #include "run_program.h"
 
 namespace {
@@ -28,17 +29,10 @@ std::string samples_dir() {
 }
 
 std::vector<CURRENT_SAMPLE> current_samples() {
-    std::istringstream text(read_file(samples_dir() + "/EXPECTED.txt"));
-    std::vector<CURRENT_SAMPLE> samples;
-    std::string line;
-    while (std::getline(text, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        CURRENT_SAMPLE sample;
-        fields >> sample.file >> sample.width >> sample.height >> sample.depth >> sample.kind;
-        samples.push_back(sample);
-    }
-    return samples;
+    return read_expected_rows<CURRENT_SAMPLE>(
+        samples_dir() + "/EXPECTED.txt", [](std::istream& fields, CURRENT_SAMPLE& sample) {
+            fields >> sample.file >> sample.width >> sample.height >> sample.depth >> sample.kind;
+        });
 }
 
 // The depth the listing line shows: "C @ P" for JPEG; for BMP the bits of

@@ -7,16 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "byte_writers.h"
+
 namespace fixtures_b {
 
-inline void put_le16(std::string& out, unsigned value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-inline void put_le32(std::string& out, std::uint32_t value) {
-    put_le16(out, value & 0xFFFF);
-    put_le16(out, value >> 16);
-}
+using byte_writers::put_le16;
+using byte_writers::put_le32;
 
 // bytes followed by copies of filler, cut to exactly length bytes, so that
 // listing lines can be written with a known file length.

@@ -27,6 +27,21 @@ struct OPEN_FILE {
     std::FILE* stream;
 };
 
+// Writes each case's bytes as a file called name, reads its header with
+// read(c, stream, &header) and checks the status; fields(c, header, stream)
+// checks the rest. Failures name the case.
+template <typename HEADER, typename CASE, typename READ, typename FIELDS>
+void expect_headers(const char* name, const std::vector<CASE>& cases, READ read, FIELDS fields) {
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        TEMP_DIR dir;
+        OPEN_FILE file(dir.write(name, c.bytes));
+        HEADER header;
+        EXPECT_EQ(read(c, file.stream, &header), c.status);
+        fields(c, header, file.stream);
+    }
+}
+
 struct IDENTIFY_CASE {
     const char* what;
     const FORMAT_ROW* row;
@@ -152,19 +167,20 @@ TEST(FormatsBPnm, HeaderFieldsAndFailures) {
         {"empty file", pgm_read_header, "", PGM_ACCESS_ERROR, 0, 0, 0, 0, 0},
     };
     // clang-format on
-    for (const PNM_CASE& c : cases) {
-        TEMP_DIR dir;
-        OPEN_FILE file(dir.write("A.PNM", c.bytes));
-        PNM_HEADER header;
-        EXPECT_EQ(c.read(file.stream, &header), c.status) << c.what;
-        EXPECT_EQ(header.id, c.id) << c.what;
-        EXPECT_EQ(header.width, c.width) << c.what;
-        EXPECT_EQ(header.height, c.height) << c.what;
-        EXPECT_EQ(header.maxval, c.maxval) << c.what;
-        if (c.status == 0) {
-            EXPECT_EQ(pnm_colors(header), c.colors) << c.what;
-        }
-    }
+    expect_headers<PNM_HEADER>(
+        "A.PNM", cases,
+        [](const PNM_CASE& c, std::FILE* stream, PNM_HEADER* header) {
+            return c.read(stream, header);
+        },
+        [](const PNM_CASE& c, const PNM_HEADER& header, std::FILE*) {
+            EXPECT_EQ(header.id, c.id);
+            EXPECT_EQ(header.width, c.width);
+            EXPECT_EQ(header.height, c.height);
+            EXPECT_EQ(header.maxval, c.maxval);
+            if (c.status == 0) {
+                EXPECT_EQ(pnm_colors(header), c.colors);
+            }
+        });
 }
 
 struct XBM_CASE {
@@ -196,15 +212,16 @@ TEST(FormatsBXbm, DefinitionsAndImageName) {
         {"text file", "hello world, this is not a bitmap\n", XBM_NOT_XBM, 0, 0, ""},
     };
     // clang-format on
-    for (const XBM_CASE& c : cases) {
-        TEMP_DIR dir;
-        OPEN_FILE file(dir.write("A.XBM", c.bytes));
-        XBM_INFO info;
-        EXPECT_EQ(xbm_read_header(file.stream, &info), c.status) << c.what;
-        EXPECT_EQ(info.width, c.width) << c.what;
-        EXPECT_EQ(info.height, c.height) << c.what;
-        EXPECT_EQ(info.name, c.name) << c.what;
-    }
+    expect_headers<XBM_INFO>(
+        "A.XBM", cases,
+        [](const XBM_CASE&, std::FILE* stream, XBM_INFO* info) {
+            return xbm_read_header(stream, info);
+        },
+        [](const XBM_CASE& c, const XBM_INFO& info, std::FILE*) {
+            EXPECT_EQ(info.width, c.width);
+            EXPECT_EQ(info.height, c.height);
+            EXPECT_EQ(info.name, c.name);
+        });
 }
 
 TEST(FormatsBXbm, LongImageNameIsKeptWhole) {
@@ -274,19 +291,20 @@ TEST(FormatsBBmp, HeaderFieldsColoursAndFailures) {
         {"not BM", "BA" + std::string(40, '\0'), BMP_NOT_BMP, 0, 0, 0, 0, 0},
     };
     // clang-format on
-    for (const BMP_CASE& c : cases) {
-        TEMP_DIR dir;
-        OPEN_FILE file(dir.write("A.BMP", c.bytes));
-        BMP_INFO info;
-        EXPECT_EQ(bmp_read_header(file.stream, &info), c.status) << c.what;
-        EXPECT_EQ(info.id, c.id) << c.what;
-        EXPECT_EQ(info.width, c.width) << c.what;
-        EXPECT_EQ(info.height, c.height) << c.what;
-        if (c.status != 0) continue;
-        EXPECT_EQ(bmp_colors(info), c.colors) << c.what;
-        EXPECT_EQ(std::ftell(file.stream), c.position) << c.what;
-        EXPECT_NE(info.extra, nullptr) << c.what;
-    }
+    expect_headers<BMP_INFO>(
+        "A.BMP", cases,
+        [](const BMP_CASE&, std::FILE* stream, BMP_INFO* info) {
+            return bmp_read_header(stream, info);
+        },
+        [](const BMP_CASE& c, const BMP_INFO& info, std::FILE* stream) {
+            EXPECT_EQ(info.id, c.id);
+            EXPECT_EQ(info.width, c.width);
+            EXPECT_EQ(info.height, c.height);
+            if (c.status != 0) return;
+            EXPECT_EQ(bmp_colors(info), c.colors);
+            EXPECT_EQ(std::ftell(stream), c.position);
+            EXPECT_NE(info.extra, nullptr);
+        });
 }
 
 TEST(FormatsBBmp, Os2FieldsBeyondTheHeaderAreZero) {
@@ -331,18 +349,19 @@ TEST(FormatsBPcx, HeaderFieldsColoursAndFailures) {
         {"bad manufacturer", "\x0B" + pcx({}).substr(1), PCX_NOT_PCX, 0, 0, 0, 0},
     };
     // clang-format on
-    for (const PCX_CASE& c : cases) {
-        TEMP_DIR dir;
-        OPEN_FILE file(dir.write("A.PCX", c.bytes));
-        PCX_HEADER header;
-        EXPECT_EQ(pcx_read_header(file.stream, &header), c.status) << c.what;
-        EXPECT_EQ(header.id, c.id) << c.what;
-        EXPECT_EQ(header.width, c.width) << c.what;
-        EXPECT_EQ(header.height, c.height) << c.what;
-        if (c.status != 0) continue;
-        EXPECT_EQ(pcx_colors(header), c.colors) << c.what;
-        EXPECT_EQ(std::ftell(file.stream), 128) << c.what;
-    }
+    expect_headers<PCX_HEADER>(
+        "A.PCX", cases,
+        [](const PCX_CASE&, std::FILE* stream, PCX_HEADER* header) {
+            return pcx_read_header(stream, header);
+        },
+        [](const PCX_CASE& c, const PCX_HEADER& header, std::FILE* stream) {
+            EXPECT_EQ(header.id, c.id);
+            EXPECT_EQ(header.width, c.width);
+            EXPECT_EQ(header.height, c.height);
+            if (c.status != 0) return;
+            EXPECT_EQ(pcx_colors(header), c.colors);
+            EXPECT_EQ(std::ftell(stream), 128);
+        });
 }
 
 TEST(FormatsBMessages, EachModuleKnowsOnlyItsOwnCodes) {
