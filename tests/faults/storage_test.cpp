@@ -230,8 +230,7 @@ TEST_P(FileSizeLimit, StopsTheRunAndKeepsTheOldFile) {
     PICTURE_DIR at(p.original);
     auto& [dir, options] = at;
     options.file_size_limit = static_cast<long>(p.rebuilt.size() / 2);
-    const RUN_RESULT run =
-        run_program(program_path("picscrub"), with_picture(c.options), options);
+    const RUN_RESULT run = run_program(program_path("picscrub"), with_picture(c.options), options);
     EXPECT_EQ(run.status, 3) << run.out << run.err;
     EXPECT_EQ(run.err, "\nERROR: File size limit exceeded while writing; picscrub stopped.\n");
     EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{picture_name});
@@ -384,8 +383,7 @@ TEST(VanishingFiles, PictureChangedDuringTheRun) {
         });
         RUN_OPTIONS options;
         options.cwd = dir.path();
-        const RUN_RESULT run =
-            run_program(program_path("picscrub"), {"*.gif", "b.gif"}, options);
+        const RUN_RESULT run = run_program(program_path("picscrub"), {"*.gif", "b.gif"}, options);
         stop = true;
         meddler.join();
         ASSERT_FALSE(run.timed_out);
