@@ -4,6 +4,7 @@
 
 #include "common/status_texts.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/format_util.h"
 
 const MODULE_BANNER img_banner = ZARVEL_BANNER("IMG Img format processor module 1.01");
@@ -19,39 +20,16 @@ static_assert(status_table_valid(MODULE_IMG, img_messages));
 
 constexpr long IMG_BASIC_HEADER = 16;
 
-class IMG_RECORD final : public FORMAT_RECORD {
-  public:
-    explicit IMG_RECORD(FORMAT_ID id) { header_.id = id; }
-
-    STATUS read(std::FILE* stream) override { return img_read_header(stream, &header_); }
-    FORMAT_ID id() const override { return header_.id; }
-
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = header_.lines;
-        *width = header_.line_width;
-        *colors = pow2_u32(header_.planes);
-        return true;
-    }
-
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_img_line(&header_, name, length);
-    }
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_img(&header_, length, out);
-    }
-
-  private:
-    IMG_HEADER header_{};
-};
-
-std::unique_ptr<FORMAT_RECORD> make_img_record(FORMAT_ID id) {
-    return std::make_unique<IMG_RECORD>(id);
+std::optional<SEARCH_VALUES> img_search_values(const IMG_HEADER& header) {
+    return SEARCH_VALUES{header.lines, header.line_width, pow2_u32(header.planes)};
 }
+
+constexpr HEADER_FORMAT<IMG_HEADER> img_format{img_read_header, id_from_header, img_search_values,
+                                               disp_img_line, figures_img};
 
 }  // namespace
 
-const FORMAT_ROW img_row = {"IMG", false, img_identify, make_img_record};
+const FORMAT_ROW img_row = {"IMG", false, img_identify, make_header_record<img_format>};
 
 STATUS img_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
     *id = 0;

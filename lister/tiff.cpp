@@ -9,6 +9,7 @@
 #include "common/status_texts.h"
 #include "lister/color_depth.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/format_util.h"
 
 const MODULE_BANNER tiff_banner = ZARVEL_BANNER("TIFF (Tagged Image File) format module 1.0");
@@ -289,38 +290,17 @@ void count_images(std::FILE* stream, const TIFF_LAYOUT& layout, std::uint64_t fi
     info->images = walked;
 }
 
-class TIFF_RECORD final : public FORMAT_RECORD {
-  public:
-    STATUS read(std::FILE* stream) override { return tiff_read_header(stream, &info_); }
-    FORMAT_ID id() const override { return info_.id; }
-
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = info_.height;
-        *width = info_.width;
-        *colors = colors_of_bits(tiff_color_samples(info_) * info_.bits);
-        return true;
-    }
-
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_tiff_line(&info_, name, length);
-    }
-
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_tiff(&info_, length, out);
-    }
-
-  private:
-    TIFF_INFO info_{};
-};
-
-std::unique_ptr<FORMAT_RECORD> make_tiff_record(FORMAT_ID) {
-    return std::make_unique<TIFF_RECORD>();
+std::optional<SEARCH_VALUES> tiff_search_values(const TIFF_INFO& info) {
+    return SEARCH_VALUES{info.height, info.width,
+                         colors_of_bits(tiff_color_samples(info) * info.bits)};
 }
+
+constexpr HEADER_FORMAT<TIFF_INFO> tiff_format{tiff_read_header, id_from_header, tiff_search_values,
+                                               disp_tiff_line, figures_tiff};
 
 }  // namespace
 
-const FORMAT_ROW tiff_row = {"TIFF", false, tiff_identify, make_tiff_record};
+const FORMAT_ROW tiff_row = {"TIFF", false, tiff_identify, make_header_record<tiff_format>};
 
 std::uint32_t tiff_color_samples(const TIFF_INFO& info) {
     std::uint32_t colour = info.samples;

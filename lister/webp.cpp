@@ -8,6 +8,7 @@
 #include "common/status_texts.h"
 #include "lister/color_depth.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/format_util.h"
 
 const MODULE_BANNER webp_banner = ZARVEL_BANNER("WEBP (WebP) format module 1.0");
@@ -107,34 +108,12 @@ STATUS walk_animation(std::FILE* stream, std::uint64_t position, std::uint64_t e
     return 0;
 }
 
-class WEBP_RECORD final : public FORMAT_RECORD {
-  public:
-    STATUS read(std::FILE* stream) override { return webp_read_header(stream, &info_); }
-    FORMAT_ID id() const override { return info_.id; }
-
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = info_.height;
-        *width = info_.width;
-        *colors = colors_of_bits(webp_color_bits);
-        return true;
-    }
-
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_webp_line(&info_, name, length);
-    }
-
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_webp(&info_, length, out);
-    }
-
-  private:
-    WEBP_INFO info_{};
-};
-
-std::unique_ptr<FORMAT_RECORD> make_webp_record(FORMAT_ID) {
-    return std::make_unique<WEBP_RECORD>();
+std::optional<SEARCH_VALUES> webp_search_values(const WEBP_INFO& info) {
+    return SEARCH_VALUES{info.height, info.width, colors_of_bits(webp_color_bits)};
 }
+
+constexpr HEADER_FORMAT<WEBP_INFO> webp_format{webp_read_header, id_from_header, webp_search_values,
+                                               disp_webp_line, figures_webp};
 
 bool is_webp_start(const std::uint8_t* bytes) {
     return is_fourcc(bytes, "RIFF") && is_fourcc(bytes + 8, "WEBP");
@@ -142,7 +121,7 @@ bool is_webp_start(const std::uint8_t* bytes) {
 
 }  // namespace
 
-const FORMAT_ROW webp_row = {"WEBP", false, webp_identify, make_webp_record};
+const FORMAT_ROW webp_row = {"WEBP", false, webp_identify, make_header_record<webp_format>};
 
 STATUS webp_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
     *id = 0;
