@@ -33,14 +33,7 @@ void disp_img_line(const IMG_HEADER* header, const char* name, std::int32_t leng
     out.number_left(unsigned{colors}, 3);  // "%-3u   "
     out.text("   ");
 
-    const auto figure = img_compression(header, length);
-    if (figure) {
-        out.text("C~");  // "C~%-3" PRId64
-        out.number_left(*figure, 3);
-    } else {
-        // See decisions: compression figure of an empty image.
-        out.text("C~-- ");
-    }
+    disp_print_compression(img_compression(header, length), 0);
     out.text(" AS");  // " AS%3u/%-3u"
     out.number(unsigned{header->pixel_width}, 3);
     out.ch('/');

@@ -73,14 +73,7 @@ void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length
     out.number(int{info->precision}, 2);
     out.text("  ");
 
-    const auto figure = jfif_compression(info, length);
-    if (figure) {
-        out.text("C~");  // "C~%-3" PRId64
-        out.number_left(*figure, 3);
-    } else {
-        // See decisions: compression figure of an empty image.
-        out.text("C~-- ");
-    }
+    disp_print_compression(jfif_compression(info, length), 0);
     const bool jfif = info->id == JFIF101 || info->id == JFIF1X;
     if (!jfif) {
         // Only JFIF names a density or an aspect.

@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "lister/color_depth.h"
 #include "lister/disp.h"
 #include "lister/format_util.h"
 #include "lister/line_out.h"
@@ -88,28 +89,16 @@ void disp_tga_line(const TGA_HEADER* header, const char* name, std::int32_t leng
         out.text(" @ ");  // " @ %-5u "
         out.number_left(unsigned{header->map_length}, 5);
         out.ch(' ');
-    } else if (tga_direct(type) && header->pixel_depth < 20) {
-        out.text(" @ ");  // " @ %-5ld "
-        out.number_left(static_cast<long>(pow2_u32(header->pixel_depth)), 5);
-        out.ch(' ');
     } else if (tga_direct(type)) {
-        out.text(", ");  // ", %2u bit "
-        out.number(unsigned{header->pixel_depth}, 2);
-        out.text(" bit ");
+        disp_print_color_bits(header->pixel_depth);
     } else {
         out.text(" @ ---   ");
     }
 
     int tail = 1;
     if (tga_packed(type)) {
-        if (const auto figure = tga_compression(header, length)) {
-            out.text(" C~");  // " C~%-3" PRId64 "  "
-            out.number_left(*figure, 3);
-            out.text("  ");
-        } else {
-            // See decisions: compression figure of an empty image.
-            out.text(" C~--   ");
-        }
+        out.ch(' ');
+        disp_print_compression(tga_compression(header, length), 2);
         tail += 8;
     }
     out.ch('T');  // "T%-2d "
