@@ -35,27 +35,16 @@ STATUS img_identify(const char* name, FORMAT_ID* id, const char* const* extensio
     *id = 0;
     if (!fm_extension_short_match(name, extensions)) return 0;
     std::array<std::uint8_t, 2> version{};
-    switch (probe_file_start(name, version)) {
-        case PROBE_RESULT::OK:
-            break;
-        case PROBE_RESULT::SHORT:
-            return 0;
-        default:
-            return IMG_ACCESS_ERROR;
-    }
+    if (const auto refused = probe_refusal(name, version, IMG_ACCESS_ERROR)) return *refused;
     if (version[0] == 0 && version[1] == 1) *id = IMG_1;
     return 0;
 }
 
 STATUS img_read_header(std::FILE* stream, IMG_HEADER* header) {
     std::array<std::uint8_t, IMG_BASIC_HEADER> bytes{};
-    switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return IMG_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return IMG_ACCESS_ERROR;
+    if (const STATUS status = read_header_status(stream, bytes, IMG_EARLY_EOF, IMG_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     // The version word is not tested again: identification already did.
     header->id = IMG_1;

@@ -75,13 +75,9 @@ STATUS pcx_identify(const char* name, FORMAT_ID* id, const char* const* extensio
 STATUS pcx_read_header(std::FILE* stream, PCX_HEADER* header) {
     *header = PCX_HEADER{};
     std::array<std::uint8_t, READ_BYTES> bytes{};
-    switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return PCX_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return PCX_ACCESS_ERROR;
+    if (const STATUS status = read_header_status(stream, bytes, PCX_EARLY_EOF, PCX_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     if (bytes[0] != MANUFACTURER) return PCX_NOT_PCX;
     header->id = id_of_version(bytes[1]);

@@ -140,13 +140,9 @@ STATUS png_identify(const char* name, FORMAT_ID* id, const char* const* extensio
 STATUS png_read_header(std::FILE* stream, PNG_HEADER* header) {
     *header = PNG_HEADER{};
     std::array<std::uint8_t, header_size> bytes{};
-    switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return PNG_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return PNG_ACCESS_ERROR;
+    if (const STATUS status = read_header_status(stream, bytes, PNG_EARLY_EOF, PNG_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     if (!std::equal(png_signature.begin(), png_signature.end(), bytes.begin())) return PNG_NOT_PNG;
     const std::uint8_t* ihdr = &bytes[16];

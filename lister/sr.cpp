@@ -37,27 +37,16 @@ STATUS sr_identify(const char* name, FORMAT_ID* id, const char* const* extension
     // Without a list every file is tried: the magic number is test enough.
     if (extensions != nullptr && !fm_extension_exact_match(name, extensions)) return 0;
     std::array<std::uint8_t, 4> magic{};
-    switch (probe_file_start(name, magic)) {
-        case PROBE_RESULT::OK:
-            break;
-        case PROBE_RESULT::SHORT:
-            return 0;
-        default:
-            return SR_ACCESS_ERROR;
-    }
+    if (const auto refused = probe_refusal(name, magic, SR_ACCESS_ERROR)) return *refused;
     if (magic == sr_magic) *id = SUNRAS;
     return 0;
 }
 
 STATUS sr_read_header(std::FILE* stream, SR_HEADER* header) {
     std::array<std::uint8_t, SR_HEADER_SIZE> bytes{};
-    switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return SR_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return SR_ACCESS_ERROR;
+    if (const STATUS status = read_header_status(stream, bytes, SR_EARLY_EOF, SR_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     header->width = be32(&bytes[4]);
     header->height = be32(&bytes[8]);

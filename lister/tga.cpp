@@ -93,27 +93,16 @@ STATUS tga_identify(const char* name, FORMAT_ID* id, const char* const* extensio
     *id = 0;
     if (!fm_extension_exact_match(name, extensions)) return 0;
     std::array<std::uint8_t, 4> start{};
-    switch (probe_file_start(name, start)) {
-        case PROBE_RESULT::OK:
-            break;
-        case PROBE_RESULT::SHORT:
-            return 0;
-        default:
-            return TGA_ACCESS_ERROR;
-    }
+    if (const auto refused = probe_refusal(name, start, TGA_ACCESS_ERROR)) return *refused;
     if (tga_known_type(start[2])) *id = TARGA;
     return 0;
 }
 
 STATUS tga_read_header(std::FILE* stream, TGA_HEADER* header) {
     std::array<std::uint8_t, TGA_HEADER_SIZE> bytes{};
-    switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return TGA_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return TGA_ACCESS_ERROR;
+    if (const STATUS status = read_header_status(stream, bytes, TGA_EARLY_EOF, TGA_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     header->id_length = bytes[0];
     header->map_type = bytes[1];

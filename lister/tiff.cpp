@@ -332,14 +332,7 @@ STATUS tiff_identify(const char* name, FORMAT_ID* id, const char* const* extensi
     // See decisions: identification of PNG, TIFF and WebP.
     if (extensions == nullptr || !fm_extension_exact_match(name, extensions)) return 0;
     std::array<std::uint8_t, 4> start{};
-    switch (probe_file_start(name, start)) {
-        case PROBE_RESULT::OK:
-            break;
-        case PROBE_RESULT::SHORT:
-            return 0;
-        default:
-            return TIFF_ACCESS_ERROR;
-    }
+    if (const auto refused = probe_refusal(name, start, TIFF_ACCESS_ERROR)) return *refused;
     *id = id_of(start.data()).value_or(0);
     return 0;
 }
@@ -352,13 +345,10 @@ STATUS tiff_read_header(std::FILE* stream, TIFF_INFO* info) {
     info->photometric = TIFF_NO_PHOTOMETRIC;
     std::array<std::uint8_t, big_header_size> bytes{};
     const std::span<std::uint8_t> classic(bytes.data(), classic_header_size);
-    switch (read_header_bytes(stream, classic)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return TIFF_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return TIFF_ACCESS_ERROR;
+    if (const STATUS status =
+            read_header_status(stream, classic, TIFF_EARLY_EOF, TIFF_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     const std::optional<FORMAT_ID> id = id_of(bytes.data());
     if (!id) return TIFF_NOT_TIFF;

@@ -128,14 +128,7 @@ STATUS webp_identify(const char* name, FORMAT_ID* id, const char* const* extensi
     // See decisions: identification of PNG, TIFF and WebP.
     if (extensions == nullptr || !fm_extension_exact_match(name, extensions)) return 0;
     std::array<std::uint8_t, 16> start{};
-    switch (probe_file_start(name, start)) {
-        case PROBE_RESULT::OK:
-            break;
-        case PROBE_RESULT::SHORT:
-            return 0;
-        default:
-            return WEBP_ACCESS_ERROR;
-    }
+    if (const auto refused = probe_refusal(name, start, WEBP_ACCESS_ERROR)) return *refused;
     if (!is_webp_start(start.data())) return 0;
     // The kind is settled by the reader; the first chunk's name gives it here.
     if (is_fourcc(&start[12], "VP8 ")) {
@@ -152,13 +145,9 @@ STATUS webp_identify(const char* name, FORMAT_ID* id, const char* const* extensi
 STATUS webp_read_header(std::FILE* stream, WEBP_INFO* info) {
     *info = WEBP_INFO{};
     std::array<std::uint8_t, header_size> bytes{};
-    switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return WEBP_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return WEBP_ACCESS_ERROR;
+    if (const STATUS status = read_header_status(stream, bytes, WEBP_EARLY_EOF, WEBP_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     if (!is_webp_start(bytes.data())) return WEBP_NOT_WEBP;
     const std::uint8_t* chunk = &bytes[first_chunk];
