@@ -23,12 +23,8 @@ void disp_img_line(const IMG_HEADER* header, const char* name, std::int32_t leng
     disp_print_type(header->id, "IMG");
     const LINE_OUT out;
     out.ch(header_bytes > 16 ? 'L' : '-');  // "%c"
-    out.text("    ");                       // "    %6ld"
-    out.number(static_cast<long>(length), 6);
-    out.ch(' ');  // " %4u x %4u @ "
-    out.number(unsigned{header->line_width}, 4);
-    out.text(" x ");
-    out.number(unsigned{header->lines}, 4);
+    out.text("    ");                       // "    %6ld %4u x %4u @ "
+    disp_print_size(length, header->line_width, header->lines);
     out.text(" @ ");
     out.number_left(unsigned{colors}, 3);  // "%-3u   "
     out.text("   ");

@@ -62,11 +62,7 @@ void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length
     const LINE_OUT out;
     out.text(letters);  // "%s "
     out.ch(' ');
-    out.number(static_cast<long>(length), 6);  // "%6ld"
-    out.ch(' ');                               // " %4u x %4u"
-    out.number(unsigned{info->width}, 4);
-    out.text(" x ");
-    out.number(unsigned{info->height}, 4);
+    disp_print_size(length, info->width, info->height);  // "%6ld %4u x %4u"
     out.text(", ");  // ", %1d @%2d  "
     out.number(int{info->components}, 1);
     out.text(" @");

@@ -44,11 +44,7 @@ void disp_pcx_line(const PCX_HEADER* header, const char* name, std::int32_t leng
     out.ch(header->encoding == 1 ? 'R' : '?');  // "%c%c   "
     out.ch(pcx_palette_letter(header->palette_info));
     out.text("   ");
-    out.number(static_cast<long>(length), 6);  // "%6ld %4u x %4u"
-    out.ch(' ');
-    out.number(unsigned{header->width}, 4);
-    out.text(" x ");
-    out.number(unsigned{header->height}, 4);
+    disp_print_size(length, header->width, header->height);  // "%6ld %4u x %4u"
     const auto depth = static_cast<std::uint16_t>(header->planes * header->bits);
     disp_print_color_bits(depth);
 

@@ -80,11 +80,7 @@ void disp_tga_line(const TGA_HEADER* header, const char* name, std::int32_t leng
     const LINE_OUT out;
     out.text(letters);  // "%s "
     out.ch(' ');
-    out.number(static_cast<long>(length), 6);  // "%6ld "
-    out.ch(' ');
-    out.number(unsigned{header->width}, 4);  // "%4u x %4u"
-    out.text(" x ");
-    out.number(unsigned{header->height}, 4);
+    disp_print_size(length, header->width, header->height);  // "%6ld %4u x %4u"
     if (tga_mapped(type)) {
         out.text(" @ ");  // " @ %-5u "
         out.number_left(unsigned{header->map_length}, 5);
