@@ -1,6 +1,7 @@
 // Writes a set of small GIF files, sound and broken, into the directory named
 // on the command line: the starting points of the GIF fuzz targets. The sound
 // and junk-laden ones are the test fixtures (tests/support/gif_fixtures.h).
+// See decisions: fuzz seeds from the test fixtures.
 #include <cstdio>
 #include <string>
 #include <vector>
