@@ -11,15 +11,21 @@ std::string bytes_text(const std::uint8_t* bytes, std::size_t n) {
     return std::string(reinterpret_cast<const char*>(bytes), n);
 }
 
+// The place and size of an image or a text grid on the screen.
+void record_rectangle(JSON_FIELDS& fields, std::int64_t left, std::int64_t top, std::int64_t width,
+                      std::int64_t height) {
+    fields.number("left", left);
+    fields.number("top", top);
+    fields.number("width", width);
+    fields.number("height", height);
+}
+
 }  // namespace
 
 void record_image_descriptor(const GIF_IMAGE& image) {
     if (!check_record.active) return;
     JSON_FIELDS& fields = check_record_block_fields();
-    fields.number("left", image.left);
-    fields.number("top", image.top);
-    fields.number("width", image.width);
-    fields.number("height", image.height);
+    record_rectangle(fields, image.left, image.top, image.width, image.height);
     fields.boolean("interlaced", image.interlaced != 0);
     fields.boolean("local_table", image.has_local_table != 0);
     fields.number("local_table_bits", image.local_bits);
@@ -70,10 +76,7 @@ void record_gce(const GIF_GCE& gce) {
 void record_plaintext(const GIF_PLAINTEXT& text) {
     if (!check_record.active) return;
     JSON_FIELDS& fields = check_record_block_fields();
-    fields.number("left", text.left);
-    fields.number("top", text.top);
-    fields.number("width", text.width);
-    fields.number("height", text.height);
+    record_rectangle(fields, text.left, text.top, text.width, text.height);
     fields.number("cell_width", static_cast<std::uint16_t>(text.cell_width));
     fields.number("cell_height", static_cast<std::uint16_t>(text.cell_height));
     fields.number("foreground", text.foreground);

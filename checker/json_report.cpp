@@ -2,6 +2,7 @@
 
 #include "checker/check_record.h"
 #include "checker/report.h"
+#include "common/json_file_object.h"
 #include "common/json_writer.h"
 
 namespace {
@@ -29,10 +30,7 @@ void json_check_report(std::FILE* stream, const char* path, int result,
                        const std::string& error_text) {
     const CHECK_RECORD& record = check_record;
     JSON_WRITER writer;
-    writer.begin_object();
-    json_path_member(writer, path);
-    writer.member("status", result);
-    writer.member("status_name", result_name(result));
+    json_file_object_begin(writer, path, result, result_name(result));
     if (!record.version) {
         writer.member("version", nullptr);
         writer.member("screen", nullptr);
@@ -70,11 +68,5 @@ void json_check_report(std::FILE* stream, const char* path, int result,
     writer.end_array();
     writer.member("leading_junk", record.leading_junk);
     writer.member("trailing_junk", record.trailing_junk);
-    if (error_text.empty()) {
-        writer.member("error", nullptr);
-    } else {
-        writer.member("error", std::string_view(error_text));
-    }
-    writer.end_object();
-    json_write_line(stream, writer);
+    json_file_object_end(stream, writer, error_text);
 }

@@ -1,102 +1,48 @@
 // Writes a set of small GIF files, sound and broken, into the directory named
-// on the command line: the starting points of the GIF fuzz targets.
+// on the command line: the starting points of the GIF fuzz targets. The sound
+// and junk-laden ones are the test fixtures (tests/support/gif_fixtures.h).
+// See decisions: fuzz seeds from the test fixtures.
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "gif_builder.h"
+#include "gif_fixtures.h"
 
 namespace {
 
-std::vector<std::uint8_t> ramp(std::size_t count, int colors) {
-    std::vector<std::uint8_t> pixels(count);
-    for (std::size_t i = 0; i < count; ++i)
-        pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % colors);
-    return pixels;
+// The broken files the test fixtures do not hold: cut short in each place, a
+// code size beyond LZW's, a screen of the largest size, and a wrong version.
+std::vector<GIF_FIXTURE> broken_files() {
+    return {
+        {"cut_in_image.gif",
+         GifBuilder::start().image(0, 0, 4, 4, 0).lzw_min(2).raw("\x10\x8c").bytes()},
+        {"code_size_12.gif", GifBuilder::start()
+                                 .image(0, 0, 4, 4, 0)
+                                 .lzw_min(12)
+                                 .data("\xff\xff\xff\xff")
+                                 .trailer()
+                                 .bytes()},
+        {"huge_screen.gif", GifBuilder()
+                                .signature("GIF89a")
+                                .screen(65535, 65535, 0xF0, 7, 49)
+                                .global_table(2)
+                                .image(65530, 65530, 65535, 65535, 0x20)
+                                .pixels(2, {0, 1, 0, 1})
+                                .trailer()
+                                .bytes()},
+        {"short_table.gif",
+         GifBuilder().signature("GIF89a").screen(4, 4, 0x87).global_table(3).bytes()},
+        {"signature_only.gif", GifBuilder().signature("GIF89a").bytes()},
+        {"bad_version.gif", GifBuilder::start("GIF90a").simple_image(4, 4).trailer().bytes()},
+    };
 }
 
-std::vector<std::pair<std::string, std::string>> recipes() {
-    std::vector<std::pair<std::string, std::string>> files;
-    auto add = [&files](const char* name, const std::string& bytes) {
-        files.emplace_back(name, bytes);
-    };
-
-    add("sound89a", GifBuilder::start().simple_image(4, 4).trailer().bytes());
-    add("sound87a", GifBuilder::start("GIF87a").simple_image(4, 4).trailer().bytes());
-    add("no_global_table", GifBuilder()
-                               .signature("GIF89a")
-                               .screen(8, 8, 0x00)
-                               .image(0, 0, 8, 8, 0x81)
-                               .local_table(4)
-                               .pixels(2, ramp(64, 4))
-                               .trailer()
-                               .bytes());
-    add("interlaced_256", GifBuilder()
-                              .signature("GIF89a")
-                              .screen(32, 16, 0xF7)
-                              .global_table(256)
-                              .image(0, 0, 32, 16, 0x40)
-                              .pixels(8, ramp(512, 256))
-                              .trailer()
-                              .bytes());
-    add("all_extensions", GifBuilder::start()
-                              .netscape_loop(0)
-                              .gce(0x09, 10, 3)
-                              .comment("made for the fuzzer")
-                              .plain_text(0, 0, 32, 8, 8, 8, 1, 0, "text in cells")
-                              .application("ZARVELXX", "1.0", std::string(300, 'z'))
-                              .extension(0x42)
-                              .sub_block("odd label")
-                              .terminator()
-                              .simple_image(4, 4)
-                              .trailer()
-                              .bytes());
-    add("two_frames", GifBuilder::start()
-                          .gce(0x04, 5, 0)
-                          .simple_image(4, 4)
-                          .gce(0x08, 5, 0)
-                          .image(1, 1, 2, 2, 0x80)
-                          .local_table(2)
-                          .pixels(2, {0, 1, 1, 0})
-                          .trailer()
-                          .bytes());
-    add("junk_around", GifBuilder()
-                           .junk("MACBINARY-HEADER")
-                           .raw(GifBuilder::start().simple_image(4, 4).trailer().bytes())
-                           .junk("trailing junk")
-                           .bytes());
-    add("garbage_between", GifBuilder::start()
-                               .simple_image(4, 4)
-                               .junk("\x01\x02garbage")
-                               .simple_image(4, 4)
-                               .trailer()
-                               .bytes());
-    add("cut_in_image",
-        GifBuilder::start().image(0, 0, 4, 4, 0).lzw_min(2).raw("\x10\x8c").bytes());
-    add("no_end_code", GifBuilder::start()
-                           .image(0, 0, 16, 16, 0)
-                           .pixels(2, ramp(256, 4), LzwOptions{false, false})
-                           .trailer()
-                           .bytes());
-    add("code_size_12", GifBuilder::start()
-                            .image(0, 0, 4, 4, 0)
-                            .lzw_min(12)
-                            .data("\xff\xff\xff\xff")
-                            .trailer()
-                            .bytes());
-    add("huge_screen", GifBuilder()
-                           .signature("GIF89a")
-                           .screen(65535, 65535, 0xF0, 7, 49)
-                           .global_table(2)
-                           .image(65530, 65530, 65535, 65535, 0x20)
-                           .pixels(2, {0, 1, 0, 1})
-                           .trailer()
-                           .bytes());
-    add("short_table", GifBuilder().signature("GIF89a").screen(4, 4, 0x87).global_table(3).bytes());
-    add("signature_only", GifBuilder().signature("GIF89a").bytes());
-    add("bad_version", GifBuilder::start("GIF90a").simple_image(4, 4).trailer().bytes());
-    return files;
+bool write_file(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -106,14 +52,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_seeds directory\n");
         return 2;
     }
-    for (const auto& [name, bytes] : recipes()) {
-        const std::string path = std::string(argv[1]) + "/" + name + ".gif";
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-            std::fprintf(stderr, "make_seeds: cannot write %s\n", path.c_str());
-            return 1;
+    for (const std::vector<GIF_FIXTURE>& set : {gif_builder_fixtures(), broken_files()}) {
+        for (const GIF_FIXTURE& fixture : set) {
+            const std::string path = std::string(argv[1]) + "/" + fixture.name;
+            if (!write_file(path, fixture.bytes)) {
+                std::fprintf(stderr, "make_seeds: cannot write %s\n", path.c_str());
+                return 1;
+            }
         }
-        std::fclose(file);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "common/status_texts.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/format_util.h"
 #include "platform/posix/held_file.h"
 
@@ -126,31 +127,12 @@ void fill_os2v2_extra(const std::uint8_t* bytes, std::uint32_t header_size, BMP_
     if (inside(74, 4)) extra->identifier = le32(&bytes[74]);
 }
 
-class BMP_RECORD final : public FORMAT_RECORD {
-  public:
-    STATUS read(std::FILE* stream) override { return bmp_read_header(stream, &info_); }
-    FORMAT_ID id() const override { return info_.id; }
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = info_.height;
-        *width = info_.width;
-        *colors = bmp_colors(info_);
-        return true;
-    }
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_bmp_line(&info_, name, length);
-    }
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_bmp(&info_, length, out);
-    }
-
-  private:
-    BMP_INFO info_;
-};
-
-std::unique_ptr<FORMAT_RECORD> make_bmp_record(FORMAT_ID) {
-    return std::make_unique<BMP_RECORD>();
+std::optional<SEARCH_VALUES> bmp_search_values(const BMP_INFO& info) {
+    return SEARCH_VALUES{info.height, info.width, bmp_colors(info)};
 }
+
+constexpr HEADER_FORMAT<BMP_INFO> bmp_format{bmp_read_header, id_from_header, bmp_search_values,
+                                             disp_bmp_line, figures_bmp};
 
 }  // namespace
 
@@ -266,4 +248,4 @@ std::uint32_t bmp_colors(const BMP_INFO& info) {
     return pow2_u32(depth);
 }
 
-const FORMAT_ROW bmp_row{"BMP", false, bmp_identify, make_bmp_record};
+const FORMAT_ROW bmp_row{"BMP", false, bmp_identify, make_header_record<bmp_format>};

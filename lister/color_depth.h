@@ -12,8 +12,15 @@ constexpr std::uint32_t colors_of_bits(std::uint32_t bits) {
     return bits >= 32 ? UINT32_MAX : (std::uint32_t{1} << bits);
 }
 
-// Columns 33-41: " @ %-5lu " with the count below 20 bits, ", %2u bit " from there.
-void disp_print_color_bits(std::uint32_t bits);
+// Columns 33-41 from a depth in bits: " @ %-5ld " with the count below 20 bits
+// (0 colours for a negative depth), ", %2d bit " from there. The PCX, Sun raster
+// and Targa lines use it as well.
+void disp_print_color_bits(std::int64_t bits);
+
+// Columns 33-41 from a count of colours: " @ %-5lu " up to 99999, ", %2d bit "
+// for a larger power of two, and " @ %lu " for any other count, which is wider
+// than its column; returns how much wider (BMP and PPM lines).
+int disp_print_color_count(std::uint64_t colors);
 
 // The samples tail field, "S%ux%-2u " (samples per pixel x bits per sample);
 // returns its nominal width.

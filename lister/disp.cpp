@@ -91,6 +91,18 @@ std::optional<std::int64_t> gif_compression(const GIF_SCREEN* screen, std::int32
     return static_cast<long long>(length) * 100 / raw;
 }
 
+void disp_print_compression(std::optional<std::int64_t> figure, int trailing_blanks) {
+    const LINE_OUT out;
+    if (figure) {
+        out.text("C~");  // "C~%-3lld"
+        out.number_left(static_cast<long long>(*figure), 3);
+        out.blanks(trailing_blanks);
+    } else {
+        out.text("C~--");
+        out.blanks(trailing_blanks + 1);
+    }
+}
+
 void disp_gif_line(const GIF_SCREEN* screen, std::FILE* stream, const char* name,
                    std::int32_t length) {
     const FORMAT_ID id = (static_cast<FORMAT_ID>(screen->format) << 16) |
@@ -132,12 +144,7 @@ void disp_gif_line(const GIF_SCREEN* screen, std::FILE* stream, const char* name
     }
     out.text("   ");
 
-    if (const auto figure = gif_compression(screen, length)) {
-        out.text("C~");  // "C~%-3lld"
-        out.number_left(static_cast<long long>(*figure), 3);
-    } else {
-        out.text("C~-- ");
-    }
+    disp_print_compression(gif_compression(screen, length), 0);
     int tail_width = 6;
     if (is_89a) {
         if (screen->aspect == 0) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "common/banner.h"
 #include "common/gif.h"
@@ -22,6 +23,11 @@ void disp_print_name(const char* name, int tail_width);
 
 // The length and the picture size, "%6ld %4lu x %4lu".
 void disp_print_size(long length, unsigned long width, unsigned long height);
+
+// The compression field: "C~%-3lld" and trailing_blanks blanks, or "C~--" and
+// one blank more where there is no figure. See decisions: compression figure of
+// an empty image.
+void disp_print_compression(std::optional<std::int64_t> figure, int trailing_blanks);
 
 // The GIF line; reads the file's last byte from stream.
 void disp_gif_line(const GIF_SCREEN* screen, std::FILE* stream, const char* name,

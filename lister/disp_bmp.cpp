@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "lister/bmp.h"
+#include "lister/color_depth.h"
 #include "lister/disp.h"
 #include "lister/format_util.h"
 #include "lister/line_out.h"
@@ -17,7 +18,6 @@ constexpr int win3_resolution_width = 10;
 constexpr int os2_resolution_width = 14;
 constexpr int win3_important_width = 6;
 constexpr int os2_important_width = 5;
-constexpr int wide_count_width = 3;
 
 // Counts and figures are unsigned 32-bit values and print as such.
 unsigned long as_ulong(std::uint32_t value) {
@@ -143,22 +143,6 @@ std::optional<std::int64_t> bmp_compression(const BMP_INFO& info) {
                               raw_bits({info.width, info.height, info.planes, info.bits}));
 }
 
-namespace {
-
-void print_compression(const BMP_INFO& info) {
-    const auto figure = bmp_compression(info);
-    const LINE_OUT out;
-    if (figure) {
-        out.text("C~");  // "C~%-3" PRId64 " "
-        out.number_left(*figure, 3);
-        out.ch(' ');
-    } else {
-        out.text("C~--  ");
-    }
-}
-
-}  // namespace
-
 void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length) {
     disp_print_type(info->id, "BMP");
     print_flags(*info, length);
@@ -173,26 +157,15 @@ void disp_bmp_line(const BMP_INFO* info, const char* name, std::int32_t length) 
         out.text(", ");  // ", %2d bit "
         out.number(depth, 2);
         out.text(" bit ");
-    } else if (colors <= 99999) {
-        out.text(" @ ");  // " @ %-5lu "
-        out.number_left(as_ulong(colors), 5);
-        out.ch(' ');
-    } else if (std::has_single_bit(colors)) {
-        out.text(", ");  // ", %2d bit "
-        out.number(std::countr_zero(colors), 2);
-        out.text(" bit ");
     } else {
-        out.text(" @ ");  // " @ %lu "
-        out.number(as_ulong(colors));
-        out.ch(' ');
-        tail += wide_count_width;
+        tail += disp_print_color_count(colors);
     }
 
     const BMP_EXTRA* extra = info->extra.get();
     const bool win3 = bmp_is_windows(info->id);
     if (extra != nullptr && (win3 || info->id == OS2BMP20)) {
         if (extra->compression != 0 && extra->image_size != 0) {
-            print_compression(*info);
+            disp_print_compression(bmp_compression(*info), 1);
             tail += compression_width;
         }
         if (extra->x_resolution != 0 || extra->y_resolution != 0) {

@@ -23,24 +23,13 @@ void disp_img_line(const IMG_HEADER* header, const char* name, std::int32_t leng
     disp_print_type(header->id, "IMG");
     const LINE_OUT out;
     out.ch(header_bytes > 16 ? 'L' : '-');  // "%c"
-    out.text("    ");                       // "    %6ld"
-    out.number(static_cast<long>(length), 6);
-    out.ch(' ');  // " %4u x %4u @ "
-    out.number(unsigned{header->line_width}, 4);
-    out.text(" x ");
-    out.number(unsigned{header->lines}, 4);
+    out.text("    ");                       // "    %6ld %4u x %4u @ "
+    disp_print_size(length, header->line_width, header->lines);
     out.text(" @ ");
     out.number_left(unsigned{colors}, 3);  // "%-3u   "
     out.text("   ");
 
-    const auto figure = img_compression(header, length);
-    if (figure) {
-        out.text("C~");  // "C~%-3" PRId64
-        out.number_left(*figure, 3);
-    } else {
-        // See decisions: compression figure of an empty image.
-        out.text("C~-- ");
-    }
+    disp_print_compression(img_compression(header, length), 0);
     out.text(" AS");  // " AS%3u/%-3u"
     out.number(unsigned{header->pixel_width}, 3);
     out.ch('/');

@@ -62,25 +62,14 @@ void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length
     const LINE_OUT out;
     out.text(letters);  // "%s "
     out.ch(' ');
-    out.number(static_cast<long>(length), 6);  // "%6ld"
-    out.ch(' ');                               // " %4u x %4u"
-    out.number(unsigned{info->width}, 4);
-    out.text(" x ");
-    out.number(unsigned{info->height}, 4);
+    disp_print_size(length, info->width, info->height);  // "%6ld %4u x %4u"
     out.text(", ");  // ", %1d @%2d  "
     out.number(int{info->components}, 1);
     out.text(" @");
     out.number(int{info->precision}, 2);
     out.text("  ");
 
-    const auto figure = jfif_compression(info, length);
-    if (figure) {
-        out.text("C~");  // "C~%-3" PRId64
-        out.number_left(*figure, 3);
-    } else {
-        // See decisions: compression figure of an empty image.
-        out.text("C~-- ");
-    }
+    disp_print_compression(jfif_compression(info, length), 0);
     const bool jfif = info->id == JFIF101 || info->id == JFIF1X;
     if (!jfif) {
         // Only JFIF names a density or an aspect.

@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "lister/color_depth.h"
 #include "lister/disp.h"
 #include "lister/format_util.h"
 #include "lister/line_out.h"
@@ -37,47 +38,19 @@ std::optional<std::int64_t> pcx_compression(const PCX_HEADER* header, std::int32
         raw_bits({header->width, header->height, header->bits, header->planes}));
 }
 
-namespace {
-
-void print_compression(const PCX_HEADER& header, std::int32_t length) {
-    const auto figure = pcx_compression(&header, length);
-    const LINE_OUT out;
-    if (figure) {
-        out.text("C~");  // "C~%-3" PRId64 "  "
-        out.number_left(*figure, 3);
-        out.text("  ");
-    } else {
-        out.text("C~--   ");
-    }
-}
-
-}  // namespace
-
 void disp_pcx_line(const PCX_HEADER* header, const char* name, std::int32_t length) {
     disp_print_type(header->id, "PCX");
     const LINE_OUT out;
     out.ch(header->encoding == 1 ? 'R' : '?');  // "%c%c   "
     out.ch(pcx_palette_letter(header->palette_info));
     out.text("   ");
-    out.number(static_cast<long>(length), 6);  // "%6ld %4u x %4u"
-    out.ch(' ');
-    out.number(unsigned{header->width}, 4);
-    out.text(" x ");
-    out.number(unsigned{header->height}, 4);
+    disp_print_size(length, header->width, header->height);  // "%6ld %4u x %4u"
     const auto depth = static_cast<std::uint16_t>(header->planes * header->bits);
-    if (depth < 20) {
-        out.text(" @ ");  // " @ %-5ld "
-        out.number_left(static_cast<long>(pow2_u32(depth)), 5);
-        out.ch(' ');
-    } else {
-        out.text(", ");  // ", %2d bit "
-        out.number(int{depth}, 2);
-        out.text(" bit ");
-    }
+    disp_print_color_bits(depth);
 
     int tail = 1 + resolution_width;
     if (header->encoding == 1) {
-        print_compression(*header, length);
+        disp_print_compression(pcx_compression(header, length), 2);
         tail += compression_width;
     }
     out.text("CX");  // "CX%3u,CY%3u "

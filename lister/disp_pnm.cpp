@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "lister/color_depth.h"
 #include "lister/disp.h"
 #include "lister/line_out.h"
 #include "lister/listing_figures.h"
@@ -9,7 +10,6 @@
 
 namespace {
 constexpr int maxval_width = 13;
-constexpr int wide_count_width = 3;
 }  // namespace
 
 char pnm_form_letter(FORMAT_ID id) {
@@ -56,21 +56,7 @@ void disp_pnm_line(const PNM_HEADER* header, const char* name, std::int32_t leng
         case FMT_PPM: {
             // Counted in 64 bits so that a large maxval shows its true count.
             // See decisions: PNM maxval.
-            const std::uint64_t colors = pnm_ppm_colors(header->maxval);
-            if (colors <= 99999) {
-                out.text(" @ ");  // " @ %-5" PRIu64 " "
-                out.number_left(colors, 5);
-                out.ch(' ');
-            } else if (std::has_single_bit(colors)) {
-                out.text(", ");  // ", %2d bit "
-                out.number(std::countr_zero(colors), 2);
-                out.text(" bit ");
-            } else {
-                out.text(" @ ");  // " @ %" PRIu64 " "
-                out.number(colors);
-                out.ch(' ');
-                tail += wide_count_width;
-            }
+            tail += disp_print_color_count(pnm_ppm_colors(header->maxval));
             break;
         }
         default:

@@ -1,6 +1,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "lister/color_depth.h"
 #include "lister/disp.h"
 #include "lister/format_util.h"
 #include "lister/line_out.h"
@@ -70,27 +71,11 @@ void disp_sr_line(const SR_HEADER* header, const char* name, std::int32_t length
     out.number(as_long(header->width), 4);  // "%4ld x %4ld"
     out.text(" x ");
     out.number(as_long(header->height), 4);
-    if (depth < 20) {
-        out.text(" @ ");  // " @ %-5ld "
-        out.number_left(as_long(pow2_u32(depth)), 5);
-        out.ch(' ');
-    } else {
-        out.text(", ");  // ", %2d bit "
-        out.number(int{depth}, 2);
-        out.text(" bit ");
-    }
+    disp_print_color_bits(depth);
 
     int tail = 1;
     if (header->type == SR_BYTE_ENCODED) {
-        const auto figure = sr_compression(header);
-        if (figure) {
-            out.text("C~");  // "C~%-3" PRId64 "  "
-            out.number_left(*figure, 3);
-            out.text("  ");
-        } else {
-            // See decisions: compression figure of an empty image.
-            out.text("C~--   ");
-        }
+        disp_print_compression(sr_compression(header), 2);
         tail += 7;
     }
     if (header->map_type != 0) {

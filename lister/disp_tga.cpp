@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "lister/color_depth.h"
 #include "lister/disp.h"
 #include "lister/format_util.h"
 #include "lister/line_out.h"
@@ -79,37 +80,21 @@ void disp_tga_line(const TGA_HEADER* header, const char* name, std::int32_t leng
     const LINE_OUT out;
     out.text(letters);  // "%s "
     out.ch(' ');
-    out.number(static_cast<long>(length), 6);  // "%6ld "
-    out.ch(' ');
-    out.number(unsigned{header->width}, 4);  // "%4u x %4u"
-    out.text(" x ");
-    out.number(unsigned{header->height}, 4);
+    disp_print_size(length, header->width, header->height);  // "%6ld %4u x %4u"
     if (tga_mapped(type)) {
         out.text(" @ ");  // " @ %-5u "
         out.number_left(unsigned{header->map_length}, 5);
         out.ch(' ');
-    } else if (tga_direct(type) && header->pixel_depth < 20) {
-        out.text(" @ ");  // " @ %-5ld "
-        out.number_left(static_cast<long>(pow2_u32(header->pixel_depth)), 5);
-        out.ch(' ');
     } else if (tga_direct(type)) {
-        out.text(", ");  // ", %2u bit "
-        out.number(unsigned{header->pixel_depth}, 2);
-        out.text(" bit ");
+        disp_print_color_bits(header->pixel_depth);
     } else {
         out.text(" @ ---   ");
     }
 
     int tail = 1;
     if (tga_packed(type)) {
-        if (const auto figure = tga_compression(header, length)) {
-            out.text(" C~");  // " C~%-3" PRId64 "  "
-            out.number_left(*figure, 3);
-            out.text("  ");
-        } else {
-            // See decisions: compression figure of an empty image.
-            out.text(" C~--   ");
-        }
+        out.ch(' ');
+        disp_print_compression(tga_compression(header, length), 2);
         tail += 8;
     }
     out.ch('T');  // "T%-2d "

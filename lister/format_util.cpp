@@ -33,3 +33,28 @@ HEADER_READ read_header_bytes(std::FILE* stream, std::span<std::uint8_t> bytes) 
     if (got == bytes.size()) return HEADER_READ::OK;
     return std::ferror(stream) ? HEADER_READ::ERROR : HEADER_READ::SHORT;
 }
+
+STATUS read_header_status(std::FILE* stream, std::span<std::uint8_t> bytes, STATUS early_eof,
+                          STATUS access_error) {
+    switch (read_header_bytes(stream, bytes)) {
+        case HEADER_READ::OK:
+            return 0;
+        case HEADER_READ::SHORT:
+            return early_eof;
+        case HEADER_READ::ERROR:
+            break;
+    }
+    return access_error;
+}
+
+std::optional<STATUS> probe_refusal(const char* name, std::span<std::uint8_t> bytes,
+                                    STATUS access_error) {
+    switch (probe_file_start(name, bytes)) {
+        case PROBE_RESULT::OK:
+            return std::nullopt;
+        case PROBE_RESULT::SHORT:
+            return 0;
+        default:
+            return access_error;
+    }
+}

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "common/status.h"
+
 // Outcome of reading the first bytes of a file by name.
 enum class PROBE_RESULT {
     OK,           // every byte was read and the file closed cleanly
@@ -31,6 +33,17 @@ enum class HEADER_READ {
 
 // Seeks stream to 0 and reads bytes.size() bytes.
 HEADER_READ read_header_bytes(std::FILE* stream, std::span<std::uint8_t> bytes);
+
+// read_header_bytes in a module's codes: 0 when the header was read, early_eof
+// when the stream ended inside it, access_error when a seek or read failed.
+STATUS read_header_status(std::FILE* stream, std::span<std::uint8_t> bytes, STATUS early_eof,
+                          STATUS access_error);
+
+// probe_file_start for identification: empty when the bytes were read; otherwise
+// what identify returns, 0 (not of the format) for a file too short to hold
+// them and access_error for any other failure.
+std::optional<STATUS> probe_refusal(const char* name, std::span<std::uint8_t> bytes,
+                                    STATUS access_error);
 
 constexpr std::uint16_t be16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);

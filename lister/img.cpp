@@ -4,6 +4,7 @@
 
 #include "common/status_texts.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/format_util.h"
 
 const MODULE_BANNER img_banner = ZARVEL_BANNER("IMG Img format processor module 1.01");
@@ -19,65 +20,31 @@ static_assert(status_table_valid(MODULE_IMG, img_messages));
 
 constexpr long IMG_BASIC_HEADER = 16;
 
-class IMG_RECORD final : public FORMAT_RECORD {
-  public:
-    explicit IMG_RECORD(FORMAT_ID id) { header_.id = id; }
-
-    STATUS read(std::FILE* stream) override { return img_read_header(stream, &header_); }
-    FORMAT_ID id() const override { return header_.id; }
-
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = header_.lines;
-        *width = header_.line_width;
-        *colors = pow2_u32(header_.planes);
-        return true;
-    }
-
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_img_line(&header_, name, length);
-    }
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_img(&header_, length, out);
-    }
-
-  private:
-    IMG_HEADER header_{};
-};
-
-std::unique_ptr<FORMAT_RECORD> make_img_record(FORMAT_ID id) {
-    return std::make_unique<IMG_RECORD>(id);
+std::optional<SEARCH_VALUES> img_search_values(const IMG_HEADER& header) {
+    return SEARCH_VALUES{header.lines, header.line_width, pow2_u32(header.planes)};
 }
+
+constexpr HEADER_FORMAT<IMG_HEADER> img_format{img_read_header, id_from_header, img_search_values,
+                                               disp_img_line, figures_img};
 
 }  // namespace
 
-const FORMAT_ROW img_row = {"IMG", false, img_identify, make_img_record};
+const FORMAT_ROW img_row = {"IMG", false, img_identify, make_header_record<img_format>};
 
 STATUS img_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
     *id = 0;
     if (!fm_extension_short_match(name, extensions)) return 0;
     std::array<std::uint8_t, 2> version{};
-    switch (probe_file_start(name, version)) {
-        case PROBE_RESULT::OK:
-            break;
-        case PROBE_RESULT::SHORT:
-            return 0;
-        default:
-            return IMG_ACCESS_ERROR;
-    }
+    if (const auto refused = probe_refusal(name, version, IMG_ACCESS_ERROR)) return *refused;
     if (version[0] == 0 && version[1] == 1) *id = IMG_1;
     return 0;
 }
 
 STATUS img_read_header(std::FILE* stream, IMG_HEADER* header) {
     std::array<std::uint8_t, IMG_BASIC_HEADER> bytes{};
-    switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return IMG_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return IMG_ACCESS_ERROR;
+    if (const STATUS status = read_header_status(stream, bytes, IMG_EARLY_EOF, IMG_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     // The version word is not tested again: identification already did.
     header->id = IMG_1;

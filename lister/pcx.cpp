@@ -5,6 +5,7 @@
 
 #include "common/status_texts.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/format_util.h"
 #include "platform/posix/held_file.h"
 
@@ -39,31 +40,12 @@ FORMAT_ID id_of_version(int version) {
     }
 }
 
-class PCX_RECORD final : public FORMAT_RECORD {
-  public:
-    STATUS read(std::FILE* stream) override { return pcx_read_header(stream, &header_); }
-    FORMAT_ID id() const override { return header_.id; }
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = header_.height;
-        *width = header_.width;
-        *colors = pcx_colors(header_);
-        return true;
-    }
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_pcx_line(&header_, name, length);
-    }
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_pcx(&header_, length, out);
-    }
-
-  private:
-    PCX_HEADER header_;
-};
-
-std::unique_ptr<FORMAT_RECORD> make_pcx_record(FORMAT_ID) {
-    return std::make_unique<PCX_RECORD>();
+std::optional<SEARCH_VALUES> pcx_search_values(const PCX_HEADER& header) {
+    return SEARCH_VALUES{header.height, header.width, pcx_colors(header)};
 }
+
+constexpr HEADER_FORMAT<PCX_HEADER> pcx_format{pcx_read_header, id_from_header, pcx_search_values,
+                                               disp_pcx_line, figures_pcx};
 
 }  // namespace
 
@@ -93,13 +75,9 @@ STATUS pcx_identify(const char* name, FORMAT_ID* id, const char* const* extensio
 STATUS pcx_read_header(std::FILE* stream, PCX_HEADER* header) {
     *header = PCX_HEADER{};
     std::array<std::uint8_t, READ_BYTES> bytes{};
-    switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return PCX_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return PCX_ACCESS_ERROR;
+    if (const STATUS status = read_header_status(stream, bytes, PCX_EARLY_EOF, PCX_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     if (bytes[0] != MANUFACTURER) return PCX_NOT_PCX;
     header->id = id_of_version(bytes[1]);
@@ -129,4 +107,4 @@ std::uint32_t pcx_colors(const PCX_HEADER& header) {
     return pow2_u32(depth & 0xFF);
 }
 
-const FORMAT_ROW pcx_row{"PCX", false, pcx_identify, make_pcx_record};
+const FORMAT_ROW pcx_row{"PCX", false, pcx_identify, make_header_record<pcx_format>};

@@ -6,6 +6,7 @@
 #include "common/status_texts.h"
 #include "lister/color_depth.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/format_util.h"
 
 const MODULE_BANNER png_banner = ZARVEL_BANNER("PNG (Portable Network Graphics) format module 1.0");
@@ -83,38 +84,17 @@ STATUS walk_chunks(std::FILE* stream, PNG_HEADER* header) {
     return 0;
 }
 
-class PNG_RECORD final : public FORMAT_RECORD {
-  public:
-    STATUS read(std::FILE* stream) override { return png_read_header(stream, &header_); }
-    FORMAT_ID id() const override { return header_.id; }
-
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = header_.height;
-        *width = header_.width;
-        *colors = colors_of_bits(png_color_samples(header_.color_type) * header_.bit_depth);
-        return true;
-    }
-
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_png_line(&header_, name, length);
-    }
-
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_png(&header_, length, out);
-    }
-
-  private:
-    PNG_HEADER header_{};
-};
-
-std::unique_ptr<FORMAT_RECORD> make_png_record(FORMAT_ID) {
-    return std::make_unique<PNG_RECORD>();
+std::optional<SEARCH_VALUES> png_search_values(const PNG_HEADER& header) {
+    return SEARCH_VALUES{header.height, header.width,
+                         colors_of_bits(png_color_samples(header.color_type) * header.bit_depth)};
 }
+
+constexpr HEADER_FORMAT<PNG_HEADER> png_format{png_read_header, id_from_header, png_search_values,
+                                               disp_png_line, figures_png};
 
 }  // namespace
 
-const FORMAT_ROW png_row = {"PNG", false, png_identify, make_png_record};
+const FORMAT_ROW png_row = {"PNG", false, png_identify, make_header_record<png_format>};
 
 std::uint32_t png_samples(std::uint8_t color_type) {
     switch (color_type) {
@@ -160,13 +140,9 @@ STATUS png_identify(const char* name, FORMAT_ID* id, const char* const* extensio
 STATUS png_read_header(std::FILE* stream, PNG_HEADER* header) {
     *header = PNG_HEADER{};
     std::array<std::uint8_t, header_size> bytes{};
-    switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return PNG_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return PNG_ACCESS_ERROR;
+    if (const STATUS status = read_header_status(stream, bytes, PNG_EARLY_EOF, PNG_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     if (!std::equal(png_signature.begin(), png_signature.end(), bytes.begin())) return PNG_NOT_PNG;
     const std::uint8_t* ihdr = &bytes[16];

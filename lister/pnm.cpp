@@ -6,6 +6,7 @@
 
 #include "common/status_texts.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/format_util.h"
 #include "lister/text_number.h"
 
@@ -137,45 +138,17 @@ STATUS read_header(const PNM_TYPE& type, std::FILE* stream, PNM_HEADER* header) 
     return read_value_token(type, stream, &value);
 }
 
-const PNM_TYPE& type_of(FORMAT_ID id) {
-    switch (format_family(id)) {
-        case FMT_PGM:
-            return pgm_type;
-        case FMT_PPM:
-            return ppm_type;
-        default:
-            return pbm_type;
-    }
+std::optional<SEARCH_VALUES> pnm_search_values(const PNM_HEADER& header) {
+    return SEARCH_VALUES{static_cast<std::uint32_t>(header.height),
+                         static_cast<std::uint32_t>(header.width), pnm_colors(header)};
 }
 
-class PNM_RECORD final : public FORMAT_RECORD {
-  public:
-    explicit PNM_RECORD(FORMAT_ID id) : type_(type_of(id)) { header_.id = id; }
-
-    STATUS read(std::FILE* stream) override { return read_header(type_, stream, &header_); }
-    FORMAT_ID id() const override { return header_.id; }
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = static_cast<std::uint32_t>(header_.height);
-        *width = static_cast<std::uint32_t>(header_.width);
-        *colors = pnm_colors(header_);
-        return true;
-    }
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_pnm_line(&header_, name, length);
-    }
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_pnm(&header_, length, out);
-    }
-
-  private:
-    const PNM_TYPE& type_;
-    PNM_HEADER header_;
-};
-
-std::unique_ptr<FORMAT_RECORD> make_pnm_record(FORMAT_ID id) {
-    return std::make_unique<PNM_RECORD>(id);
-}
+constexpr HEADER_FORMAT<PNM_HEADER> pbm_format{pbm_read_header, id_from_header, pnm_search_values,
+                                               disp_pnm_line, figures_pnm};
+constexpr HEADER_FORMAT<PNM_HEADER> pgm_format{pgm_read_header, id_from_header, pnm_search_values,
+                                               disp_pnm_line, figures_pnm};
+constexpr HEADER_FORMAT<PNM_HEADER> ppm_format{ppm_read_header, id_from_header, pnm_search_values,
+                                               disp_pnm_line, figures_pnm};
 
 }  // namespace
 
@@ -224,6 +197,6 @@ std::uint32_t pnm_colors(const PNM_HEADER& header) {
     }
 }
 
-const FORMAT_ROW pbm_row{"PBM", false, pbm_identify, make_pnm_record};
-const FORMAT_ROW pgm_row{"PGM", false, pgm_identify, make_pnm_record};
-const FORMAT_ROW ppm_row{"PPM", false, ppm_identify, make_pnm_record};
+const FORMAT_ROW pbm_row{"PBM", false, pbm_identify, make_header_record<pbm_format>};
+const FORMAT_ROW pgm_row{"PGM", false, pgm_identify, make_header_record<pgm_format>};
+const FORMAT_ROW ppm_row{"PPM", false, ppm_identify, make_header_record<ppm_format>};

@@ -4,6 +4,7 @@
 
 #include "common/status_texts.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/format_util.h"
 
 const MODULE_BANNER sr_banner = ZARVEL_BANNER("SR (SunRaster) format module 1.0");
@@ -20,64 +21,32 @@ static_assert(status_table_valid(MODULE_SR, sr_messages));
 constexpr std::array<std::uint8_t, 4> sr_magic = {0x59, 0xA6, 0x6A, 0x95};
 constexpr long SR_HEADER_SIZE = 32;
 
-class SR_RECORD final : public FORMAT_RECORD {
-  public:
-    STATUS read(std::FILE* stream) override { return sr_read_header(stream, &header_); }
-    FORMAT_ID id() const override { return SUNRAS; }
-
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = header_.height;
-        *width = header_.width;
-        *colors = pow2_u32(header_.depth & 0xFF);
-        return true;
-    }
-
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_sr_line(&header_, name, length);
-    }
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_sr(&header_, length, out);
-    }
-
-  private:
-    SR_HEADER header_{};
-};
-
-std::unique_ptr<FORMAT_RECORD> make_sr_record(FORMAT_ID) {
-    return std::make_unique<SR_RECORD>();
+std::optional<SEARCH_VALUES> sr_search_values(const SR_HEADER& header) {
+    return SEARCH_VALUES{header.height, header.width, pow2_u32(header.depth & 0xFF)};
 }
+
+constexpr HEADER_FORMAT<SR_HEADER> sr_format{sr_read_header, fixed_id<SUNRAS>, sr_search_values,
+                                             disp_sr_line, figures_sr};
 
 }  // namespace
 
-const FORMAT_ROW sr_row = {"SUNRAS", true, sr_identify, make_sr_record};
+const FORMAT_ROW sr_row = {"SUNRAS", true, sr_identify, make_header_record<sr_format>};
 
 STATUS sr_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
     *id = 0;
     // Without a list every file is tried: the magic number is test enough.
     if (extensions != nullptr && !fm_extension_exact_match(name, extensions)) return 0;
     std::array<std::uint8_t, 4> magic{};
-    switch (probe_file_start(name, magic)) {
-        case PROBE_RESULT::OK:
-            break;
-        case PROBE_RESULT::SHORT:
-            return 0;
-        default:
-            return SR_ACCESS_ERROR;
-    }
+    if (const auto refused = probe_refusal(name, magic, SR_ACCESS_ERROR)) return *refused;
     if (magic == sr_magic) *id = SUNRAS;
     return 0;
 }
 
 STATUS sr_read_header(std::FILE* stream, SR_HEADER* header) {
     std::array<std::uint8_t, SR_HEADER_SIZE> bytes{};
-    switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return SR_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return SR_ACCESS_ERROR;
+    if (const STATUS status = read_header_status(stream, bytes, SR_EARLY_EOF, SR_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     header->width = be32(&bytes[4]);
     header->height = be32(&bytes[8]);

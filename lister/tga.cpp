@@ -4,6 +4,7 @@
 
 #include "common/status_texts.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/format_util.h"
 
 const MODULE_BANNER tga_banner = ZARVEL_BANNER("TGA (Targa) format module 1.0");
@@ -25,63 +26,46 @@ std::uint32_t tga_depth_colors(std::uint16_t depth) {
     return depth >= 32 ? 0xFFFFFFFFu : pow2_u32(depth);
 }
 
-class TGA_RECORD final : public FORMAT_RECORD {
-  public:
-    STATUS read(std::FILE* stream) override { return tga_read_header(stream, &header_); }
-    FORMAT_ID id() const override { return TARGA; }
-
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = header_.height;
-        *width = header_.width;
-        switch (header_.image_type) {
-            case 0:
-                if (header_.map_type != 0) {
-                    *colors = header_.map_length;
-                } else if (header_.pixel_depth != 0) {
-                    *colors = tga_depth_colors(header_.pixel_depth);
-                } else {
-                    *colors = 0;
-                }
-                return true;
-            case 1:
-            case 9:
-            case 32:
-            case 33:
-                *colors = header_.map_length;
-                return true;
-            case 2:
-            case 3:
-            case 10:
-            case 11:
-                *colors = tga_depth_colors(header_.pixel_depth);
-                return true;
-            default:
-                // Identification lets no such type through; the file may have
-                // changed since. The engine then skips the file.
-                std::fprintf(stderr, "\nERROR: internal error, bad Targa ID.\n");
-                return false;
-        }
+// The search colours by image type; empty for a type identification lets not
+// through.
+std::optional<std::uint32_t> tga_search_colors(const TGA_HEADER& header) {
+    switch (header.image_type) {
+        case 0:
+            if (header.map_type != 0) return header.map_length;
+            if (header.pixel_depth != 0) return tga_depth_colors(header.pixel_depth);
+            return 0;
+        case 1:
+        case 9:
+        case 32:
+        case 33:
+            return header.map_length;
+        case 2:
+        case 3:
+        case 10:
+        case 11:
+            return tga_depth_colors(header.pixel_depth);
+        default:
+            return std::nullopt;
     }
-
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_tga_line(&header_, name, length);
-    }
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_tga(&header_, length, out);
-    }
-
-  private:
-    TGA_HEADER header_{};
-};
-
-std::unique_ptr<FORMAT_RECORD> make_tga_record(FORMAT_ID) {
-    return std::make_unique<TGA_RECORD>();
 }
+
+std::optional<SEARCH_VALUES> tga_search_values(const TGA_HEADER& header) {
+    const std::optional<std::uint32_t> colors = tga_search_colors(header);
+    if (!colors) {
+        // The file may have changed since identification. The engine then skips
+        // the file.
+        std::fprintf(stderr, "\nERROR: internal error, bad Targa ID.\n");
+        return std::nullopt;
+    }
+    return SEARCH_VALUES{header.height, header.width, *colors};
+}
+
+constexpr HEADER_FORMAT<TGA_HEADER> tga_format{tga_read_header, fixed_id<TARGA>, tga_search_values,
+                                               disp_tga_line, figures_tga};
 
 }  // namespace
 
-const FORMAT_ROW tga_row = {"TARGA", false, tga_identify, make_tga_record};
+const FORMAT_ROW tga_row = {"TARGA", false, tga_identify, make_header_record<tga_format>};
 
 bool tga_known_type(unsigned image_type) {
     switch (image_type) {
@@ -109,27 +93,16 @@ STATUS tga_identify(const char* name, FORMAT_ID* id, const char* const* extensio
     *id = 0;
     if (!fm_extension_exact_match(name, extensions)) return 0;
     std::array<std::uint8_t, 4> start{};
-    switch (probe_file_start(name, start)) {
-        case PROBE_RESULT::OK:
-            break;
-        case PROBE_RESULT::SHORT:
-            return 0;
-        default:
-            return TGA_ACCESS_ERROR;
-    }
+    if (const auto refused = probe_refusal(name, start, TGA_ACCESS_ERROR)) return *refused;
     if (tga_known_type(start[2])) *id = TARGA;
     return 0;
 }
 
 STATUS tga_read_header(std::FILE* stream, TGA_HEADER* header) {
     std::array<std::uint8_t, TGA_HEADER_SIZE> bytes{};
-    switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return TGA_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return TGA_ACCESS_ERROR;
+    if (const STATUS status = read_header_status(stream, bytes, TGA_EARLY_EOF, TGA_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     header->id_length = bytes[0];
     header->map_type = bytes[1];

@@ -9,6 +9,7 @@
 #include "common/status_texts.h"
 #include "lister/color_depth.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/format_util.h"
 
 const MODULE_BANNER tiff_banner = ZARVEL_BANNER("TIFF (Tagged Image File) format module 1.0");
@@ -289,38 +290,17 @@ void count_images(std::FILE* stream, const TIFF_LAYOUT& layout, std::uint64_t fi
     info->images = walked;
 }
 
-class TIFF_RECORD final : public FORMAT_RECORD {
-  public:
-    STATUS read(std::FILE* stream) override { return tiff_read_header(stream, &info_); }
-    FORMAT_ID id() const override { return info_.id; }
-
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = info_.height;
-        *width = info_.width;
-        *colors = colors_of_bits(tiff_color_samples(info_) * info_.bits);
-        return true;
-    }
-
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_tiff_line(&info_, name, length);
-    }
-
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_tiff(&info_, length, out);
-    }
-
-  private:
-    TIFF_INFO info_{};
-};
-
-std::unique_ptr<FORMAT_RECORD> make_tiff_record(FORMAT_ID) {
-    return std::make_unique<TIFF_RECORD>();
+std::optional<SEARCH_VALUES> tiff_search_values(const TIFF_INFO& info) {
+    return SEARCH_VALUES{info.height, info.width,
+                         colors_of_bits(tiff_color_samples(info) * info.bits)};
 }
+
+constexpr HEADER_FORMAT<TIFF_INFO> tiff_format{tiff_read_header, id_from_header, tiff_search_values,
+                                               disp_tiff_line, figures_tiff};
 
 }  // namespace
 
-const FORMAT_ROW tiff_row = {"TIFF", false, tiff_identify, make_tiff_record};
+const FORMAT_ROW tiff_row = {"TIFF", false, tiff_identify, make_header_record<tiff_format>};
 
 std::uint32_t tiff_color_samples(const TIFF_INFO& info) {
     std::uint32_t colour = info.samples;
@@ -352,14 +332,7 @@ STATUS tiff_identify(const char* name, FORMAT_ID* id, const char* const* extensi
     // See decisions: identification of PNG, TIFF and WebP.
     if (extensions == nullptr || !fm_extension_exact_match(name, extensions)) return 0;
     std::array<std::uint8_t, 4> start{};
-    switch (probe_file_start(name, start)) {
-        case PROBE_RESULT::OK:
-            break;
-        case PROBE_RESULT::SHORT:
-            return 0;
-        default:
-            return TIFF_ACCESS_ERROR;
-    }
+    if (const auto refused = probe_refusal(name, start, TIFF_ACCESS_ERROR)) return *refused;
     *id = id_of(start.data()).value_or(0);
     return 0;
 }
@@ -372,13 +345,10 @@ STATUS tiff_read_header(std::FILE* stream, TIFF_INFO* info) {
     info->photometric = TIFF_NO_PHOTOMETRIC;
     std::array<std::uint8_t, big_header_size> bytes{};
     const std::span<std::uint8_t> classic(bytes.data(), classic_header_size);
-    switch (read_header_bytes(stream, classic)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return TIFF_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return TIFF_ACCESS_ERROR;
+    if (const STATUS status =
+            read_header_status(stream, classic, TIFF_EARLY_EOF, TIFF_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     const std::optional<FORMAT_ID> id = id_of(bytes.data());
     if (!id) return TIFF_NOT_TIFF;

@@ -8,6 +8,7 @@
 #include "common/status_texts.h"
 #include "lister/color_depth.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/format_util.h"
 
 const MODULE_BANNER webp_banner = ZARVEL_BANNER("WEBP (WebP) format module 1.0");
@@ -107,34 +108,12 @@ STATUS walk_animation(std::FILE* stream, std::uint64_t position, std::uint64_t e
     return 0;
 }
 
-class WEBP_RECORD final : public FORMAT_RECORD {
-  public:
-    STATUS read(std::FILE* stream) override { return webp_read_header(stream, &info_); }
-    FORMAT_ID id() const override { return info_.id; }
-
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = info_.height;
-        *width = info_.width;
-        *colors = colors_of_bits(webp_color_bits);
-        return true;
-    }
-
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_webp_line(&info_, name, length);
-    }
-
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_webp(&info_, length, out);
-    }
-
-  private:
-    WEBP_INFO info_{};
-};
-
-std::unique_ptr<FORMAT_RECORD> make_webp_record(FORMAT_ID) {
-    return std::make_unique<WEBP_RECORD>();
+std::optional<SEARCH_VALUES> webp_search_values(const WEBP_INFO& info) {
+    return SEARCH_VALUES{info.height, info.width, colors_of_bits(webp_color_bits)};
 }
+
+constexpr HEADER_FORMAT<WEBP_INFO> webp_format{webp_read_header, id_from_header, webp_search_values,
+                                               disp_webp_line, figures_webp};
 
 bool is_webp_start(const std::uint8_t* bytes) {
     return is_fourcc(bytes, "RIFF") && is_fourcc(bytes + 8, "WEBP");
@@ -142,21 +121,14 @@ bool is_webp_start(const std::uint8_t* bytes) {
 
 }  // namespace
 
-const FORMAT_ROW webp_row = {"WEBP", false, webp_identify, make_webp_record};
+const FORMAT_ROW webp_row = {"WEBP", false, webp_identify, make_header_record<webp_format>};
 
 STATUS webp_identify(const char* name, FORMAT_ID* id, const char* const* extensions) {
     *id = 0;
     // See decisions: identification of PNG, TIFF and WebP.
     if (extensions == nullptr || !fm_extension_exact_match(name, extensions)) return 0;
     std::array<std::uint8_t, 16> start{};
-    switch (probe_file_start(name, start)) {
-        case PROBE_RESULT::OK:
-            break;
-        case PROBE_RESULT::SHORT:
-            return 0;
-        default:
-            return WEBP_ACCESS_ERROR;
-    }
+    if (const auto refused = probe_refusal(name, start, WEBP_ACCESS_ERROR)) return *refused;
     if (!is_webp_start(start.data())) return 0;
     // The kind is settled by the reader; the first chunk's name gives it here.
     if (is_fourcc(&start[12], "VP8 ")) {
@@ -173,13 +145,9 @@ STATUS webp_identify(const char* name, FORMAT_ID* id, const char* const* extensi
 STATUS webp_read_header(std::FILE* stream, WEBP_INFO* info) {
     *info = WEBP_INFO{};
     std::array<std::uint8_t, header_size> bytes{};
-    switch (read_header_bytes(stream, bytes)) {
-        case HEADER_READ::OK:
-            break;
-        case HEADER_READ::SHORT:
-            return WEBP_EARLY_EOF;
-        case HEADER_READ::ERROR:
-            return WEBP_ACCESS_ERROR;
+    if (const STATUS status = read_header_status(stream, bytes, WEBP_EARLY_EOF, WEBP_ACCESS_ERROR);
+        status != 0) {
+        return status;
     }
     if (!is_webp_start(bytes.data())) return WEBP_NOT_WEBP;
     const std::uint8_t* chunk = &bytes[first_chunk];

@@ -6,6 +6,7 @@
 
 #include "common/status_texts.h"
 #include "lister/fm.h"
+#include "lister/format_record.h"
 #include "lister/text_number.h"
 
 const MODULE_BANNER xbm_banner = ZARVEL_BANNER("XBM (X Bitmap) format module 1.0");
@@ -43,31 +44,13 @@ STATUS read_definition(std::FILE* stream, std::string_view suffix, std::string* 
     return *value == 0 ? XBM_NOT_XBM : 0;
 }
 
-class XBM_RECORD final : public FORMAT_RECORD {
-  public:
-    STATUS read(std::FILE* stream) override { return xbm_read_header(stream, &info_); }
-    FORMAT_ID id() const override { return XBM; }
-    bool search_values(std::uint32_t* height, std::uint32_t* width,
-                       std::uint32_t* colors) const override {
-        *height = static_cast<std::uint32_t>(info_.height);
-        *width = static_cast<std::uint32_t>(info_.width);
-        *colors = 2;
-        return true;
-    }
-    void print_line(std::FILE*, const char* name, std::int32_t length) const override {
-        disp_xbm_line(&info_, name, length);
-    }
-    void figures(std::FILE*, std::int32_t length, LISTING_FIGURES* out) const override {
-        figures_xbm(&info_, length, out);
-    }
-
-  private:
-    XBM_INFO info_;
-};
-
-std::unique_ptr<FORMAT_RECORD> make_xbm_record(FORMAT_ID) {
-    return std::make_unique<XBM_RECORD>();
+std::optional<SEARCH_VALUES> xbm_search_values(const XBM_INFO& info) {
+    return SEARCH_VALUES{static_cast<std::uint32_t>(info.height),
+                         static_cast<std::uint32_t>(info.width), 2};
 }
+
+constexpr HEADER_FORMAT<XBM_INFO> xbm_format{xbm_read_header, fixed_id<XBM>, xbm_search_values,
+                                             disp_xbm_line, figures_xbm};
 
 }  // namespace
 
@@ -95,4 +78,4 @@ const char* xbm_message(STATUS code) {
     return status_lookup(MODULE_XBM, xbm_table, code);
 }
 
-const FORMAT_ROW xbm_row{"XBM", false, xbm_identify, make_xbm_record};
+const FORMAT_ROW xbm_row{"XBM", false, xbm_identify, make_header_record<xbm_format>};

@@ -5,14 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# Source pictures: a colour gradient, its grey version and a two-level pattern.
-convert -size 48x32 gradient:red-blue \( -size 32x48 gradient:black-lime -rotate 90 \) \
-    -compose Plus -composite -depth 8 "$work/rgb.ppm"
-convert "$work/rgb.ppm" -colorspace Gray -depth 8 "$work/grey.pgm"
-convert -size 40x24 pattern:checkerboard -monochrome "$work/mono.pbm"
+# Source pictures: a colour gradient, its grey version and a two-level pattern,
+# and the gradient reduced to 16 and 200 colours.
+. ./source_pictures.sh
 convert "$work/rgb.ppm" -colors 16 -depth 8 "$work/rgb16.ppm"
 convert "$work/rgb.ppm" -colors 200 -depth 8 "$work/rgb200.ppm"
 

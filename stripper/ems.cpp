@@ -230,6 +230,20 @@ int ems_version() {
     return succeed(state.version);
 }
 
+namespace {
+
+// True when the manager's version is least or newer; otherwise the last error
+// says why (EMS_ERR_VERSION for an older manager).
+bool version_at_least(int least) {
+    const int version = ems_version();
+    if (version < 0) return false;
+    if (version >= least) return true;
+    fail(EMS_ERR_VERSION);
+    return false;
+}
+
+}  // namespace
+
 std::int32_t ems_physical_pages() {
     if (!initialised()) return -1;
     if (state.physical_pages == 0xFFFF) {
@@ -250,7 +264,6 @@ std::int32_t ems_physical_pages() {
 }
 
 int ems_frame_table(EMS_FRAME_ENTRY* table) {
-    if (!initialised()) return -1;
     const int version = ems_version();
     if (version < 0) return -1;
     VM_REGS regs;
@@ -314,7 +327,6 @@ std::int32_t ems_available() {
 }
 
 std::int32_t ems_alloc_pages(std::uint16_t pages) {
-    if (!initialised()) return -1;
     const int version = ems_version();
     if (version < 0) return -1;
     VM_REGS regs;
@@ -384,10 +396,7 @@ int ems_read_rows(std::uint32_t rows, std::uint16_t length, std::uint16_t source
 }
 
 int ems_set_save_buffer(EMS_SAVE_PROVIDER provider) {
-    if (!initialised()) return -1;
-    const int version = ems_version();
-    if (version < 0) return -1;
-    if (version < 0x32) return fail(EMS_ERR_VERSION);
+    if (!version_at_least(0x32)) return -1;
     state.save_provider = provider;
     state.save_enabled = true;
     return succeed();
@@ -437,10 +446,7 @@ int ems_restore_map(FAR_PTR buffer) {
 }
 
 int ems_set_name(std::uint16_t handle, const char name[8]) {
-    if (!initialised()) return -1;
-    const int version = ems_version();
-    if (version < 0) return -1;
-    if (version < 0x40) return fail(EMS_ERR_VERSION);
+    if (!version_at_least(0x40)) return -1;
     vm_write(HANDLE_NAME_AREA, name, 8);
     VM_REGS regs;
     regs.ax = 0x5301;
@@ -452,7 +458,6 @@ int ems_set_name(std::uint16_t handle, const char name[8]) {
 }
 
 int ems_get_name(std::uint16_t handle, char buffer[9]) {
-    if (!initialised()) return -1;
     const int version = ems_version();
     if (version < 0) return -1;
     if (version < 0x40) {

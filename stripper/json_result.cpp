@@ -1,5 +1,6 @@
 #include "stripper/json_result.h"
 
+#include "common/json_file_object.h"
 #include "common/json_writer.h"
 #include "stripper/strip.h"
 
@@ -28,10 +29,7 @@ std::optional<std::int64_t> widen(std::optional<std::uint32_t> value) {
 void json_strip_result(std::FILE* stream, const char* path, int status, const STRIP_RESULT& result,
                        const std::string& error_text) {
     JSON_WRITER writer;
-    writer.begin_object();
-    json_path_member(writer, path);
-    writer.member("status", status);
-    writer.member("status_name", status_name(status));
+    json_file_object_begin(writer, path, status, status_name(status));
     writer.member("old_size", widen(result.old_size));
     writer.member("new_size", widen(result.new_size));
     writer.member("changed", result.changed);
@@ -46,11 +44,5 @@ void json_strip_result(std::FILE* stream, const char* path, int status, const ST
         writer.end_object();
     }
     writer.end_array();
-    if (error_text.empty()) {
-        writer.member("error", nullptr);
-    } else {
-        writer.member("error", std::string_view(error_text));
-    }
-    writer.end_object();
-    json_write_line(stream, writer);
+    json_file_object_end(stream, writer, error_text);
 }

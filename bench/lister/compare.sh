@@ -15,27 +15,14 @@ done
 for tool in convert hyperfine python3; do
   command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
 done
+. "$(cd "$(dirname "$0")" && pwd)/samples.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/samples" "$work/older" "$work/all"
-for ext in gif jpg bmp pcx tga pbm pgm ppm xbm ras png tif webp; do
-  convert -size 64x48 gradient:red-blue "$work/samples/sample.$ext"
-done
-python3 - "$work" <<'PY'
-import os, sys
-work = sys.argv[1]
-samples = sorted(os.listdir(os.path.join(work, "samples")))
-data = [(os.path.splitext(s)[1], open(os.path.join(work, "samples", s), "rb").read()) for s in samples]
-older = [d for d in data if d[0] not in (".png", ".tif", ".webp")]
-def fill(folder, kinds, count):
-    for i in range(count):
-        ext, bytes_ = kinds[i % len(kinds)]
-        with open(os.path.join(work, folder, "f%05d%s" % (i, ext)), "wb") as out:
-            out.write(bytes_)
-fill("older", older, 10000)
-fill("all", data, 10000)
-PY
+make_samples "$work/samples" gif jpg bmp pcx tga pbm pgm ppm xbm ras png tif webp
+fill_copies "$work/samples" "$work/older" 10000 5 .png .tif .webp
+fill_copies "$work/samples" "$work/all" 10000 5
 cp "$(dirname "$new")/ZARLS.CFG" "$work/older/"
 cp "$(dirname "$new")/ZARLS.CFG" "$work/all/"
 

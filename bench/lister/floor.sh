@@ -16,26 +16,15 @@ for tool in cc convert hyperfine python3 strace; do
   command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
 done
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/samples.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/floor" "$here/floor.c"
-mkdir "$work/samples"
-for ext in gif jpg bmp pcx tga pbm pgm ppm xbm ras; do
-  convert -size 64x48 gradient:red-blue "$work/samples/sample.$ext"
-done
-python3 - "$work" <<'PY'
-import os, sys
-work = sys.argv[1]
-samples = sorted(os.listdir(os.path.join(work, "samples")))
-data = [(os.path.splitext(s)[1], open(os.path.join(work, "samples", s), "rb").read()) for s in samples]
-for folder, count in (("f10k", 10000), ("f100k", 100000)):
-    os.mkdir(os.path.join(work, folder))
-    for i in range(count):
-        ext, bytes_ = data[i % len(data)]
-        with open(os.path.join(work, folder, "f%06d%s" % (i, ext)), "wb") as out:
-            out.write(bytes_)
-PY
+mkdir "$work/samples" "$work/f10k" "$work/f100k"
+make_samples "$work/samples" gif jpg bmp pcx tga pbm pgm ppm xbm ras
+fill_copies "$work/samples" "$work/f10k" 10000 6
+fill_copies "$work/samples" "$work/f100k" 100000 6
 
 unset ZARHOME
 # Paired runs: the programs alternate, so a burst of load from other work on

@@ -11,29 +11,21 @@ zarls=$(cd "$build/bin" && pwd)/zarls
 for tool in convert identify file hyperfine python3; do
   command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
 done
+. "$(cd "$(dirname "$0")" && pwd)/samples.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/samples" "$work/files" "$work/few" "$work/big"
 
 # One sample per format from an independent encoder, then copies of them.
-for ext in gif jpg bmp pcx tga pbm pgm ppm xbm ras; do
-  convert -size 64x48 gradient:red-blue "$work/samples/sample.$ext"
-done
+make_samples "$work/samples" gif jpg bmp pcx tga pbm pgm ppm xbm ras
+fill_copies "$work/samples" "$work/files" 10000 5
+fill_copies "$work/samples" "$work/few" 1000 5
 python3 - "$work" <<'PY'
 import os, sys
 work = sys.argv[1]
-samples = sorted(os.listdir(os.path.join(work, "samples")))
-data = [(os.path.splitext(s)[1], open(os.path.join(work, "samples", s), "rb").read()) for s in samples]
-def fill(folder, count):
-    for i in range(count):
-        ext, bytes_ = data[i % len(data)]
-        with open(os.path.join(work, folder, "f%05d%s" % (i, ext)), "wb") as out:
-            out.write(bytes_)
-fill("files", 10000)
-fill("few", 1000)
 # Ten large GIFs: a real header followed by 256 MB of sparse padding and the trailer.
-gif = dict(data)[".gif"]
+gif = open(os.path.join(work, "samples", "sample.gif"), "rb").read()
 for i in range(10):
     path = os.path.join(work, "big", "big%d.gif" % i)
     with open(path, "wb") as out:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,19 @@ struct MANAGER {
 };
 
 std::unique_ptr<MANAGER> manager;
+
+// Appends words to a table for the program, each low byte first.
+void append_words(std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint16_t> words) {
+    for (const std::uint16_t word : words) {
+        bytes.push_back(vm_low(word));
+        bytes.push_back(vm_high(word));
+    }
+}
+
+// Writes a table into the program's buffer at ES:DI.
+void write_at_es_di(const VM_REGS& regs, const std::vector<std::uint8_t>& bytes) {
+    vm_write(FAR_PTR{regs.es, regs.di}, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
 
 void set_status(VM_REGS& regs, std::uint8_t status) {
     vm_set_high(regs.ax, status);
@@ -194,13 +208,9 @@ std::uint8_t frame_function(VM_REGS& regs) {
         case 0x00: {
             std::vector<std::uint8_t> bytes;
             for (const SLOT& slot : manager->slots) {
-                for (std::uint16_t word : {slot.frame.segment, slot.frame.page}) {
-                    bytes.push_back(vm_low(word));
-                    bytes.push_back(vm_high(word));
-                }
+                append_words(bytes, {slot.frame.segment, slot.frame.page});
             }
-            vm_write(FAR_PTR{regs.es, regs.di}, bytes.data(),
-                     static_cast<std::uint32_t>(bytes.size()));
+            write_at_es_di(regs, bytes);
             regs.cx = count;
             return EMS_OK;
         }
@@ -260,13 +270,9 @@ std::uint8_t dispatch(VM_REGS& regs) {
             for (std::size_t n = 1; n < manager->handles.size(); ++n) {
                 if (!manager->handles[n].used) continue;
                 const auto pages = static_cast<std::uint16_t>(manager->handles[n].page_count);
-                for (std::uint16_t word : {static_cast<std::uint16_t>(n), pages}) {
-                    bytes.push_back(vm_low(word));
-                    bytes.push_back(vm_high(word));
-                }
+                append_words(bytes, {static_cast<std::uint16_t>(n), pages});
             }
-            vm_write(FAR_PTR{regs.es, regs.di}, bytes.data(),
-                     static_cast<std::uint32_t>(bytes.size()));
+            write_at_es_di(regs, bytes);
             regs.bx = static_cast<std::uint16_t>(bytes.size() / 4);
             return EMS_OK;
         }

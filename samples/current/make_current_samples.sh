@@ -11,12 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-convert -size 48x32 gradient:red-blue \( -size 32x48 gradient:black-lime -rotate 90 \) \
-    -compose Plus -composite -depth 8 "$work/rgb.ppm"
-convert "$work/rgb.ppm" -colorspace Gray -depth 8 "$work/grey.pgm"
+. ../source_pictures.sh
 
 readme=()
 kinds=()

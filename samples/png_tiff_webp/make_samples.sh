@@ -8,17 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# Source pictures: an 8-bit colour gradient, its grey form, a 16-bit one, a
-# 16-colour one, a bitmap, an alpha mask and a second frame.
-convert -size 48x32 gradient:red-blue \( -size 32x48 gradient:black-lime -rotate 90 \) \
-    -compose Plus -composite -depth 8 "$work/rgb.ppm"
+# Source pictures: an 8-bit colour gradient, its grey form and a bitmap, then a
+# 16-bit one, a 16-colour one, an alpha mask and a second frame.
+. ../source_pictures.sh
 convert "$work/rgb.ppm" -depth 16 "$work/rgb16.ppm"
-convert "$work/rgb.ppm" -colorspace Gray -depth 8 "$work/grey.pgm"
 convert "$work/rgb.ppm" -colors 16 -depth 8 "$work/rgb16c.ppm"
-convert -size 40x24 pattern:checkerboard -monochrome "$work/mono.pbm"
 convert -size 48x32 gradient:white-black -depth 8 "$work/mask.pgm"
 convert "$work/rgb.ppm" -flip "$work/flip.ppm"
 convert "$work/rgb.ppm" "$work/mask.pgm" -alpha off -compose CopyOpacity -composite "$work/rgba.png"

@@ -189,6 +189,10 @@ TEST_F(FormatsAListing, SunRasterLines) {
              name12("F.RAS")},
         {"G.RAS", sr({.width = 12000, .height = 3, .depth = 1, .type = 7}),
          "SUNRAS   " "?" "-   " "    32 " "12000 x    3" " @ 2     " + blanks(26) + name12("G.RAS")},
+        // The depth's low half read as a signed 16-bit value: a negative depth has
+        // no colours.
+        {"H.RAS", sr({.depth = 0x8000, .type = 1}),
+         "SUNRAS   " "S" "-   " "    32 " " 640 x  480" " @ 0     " + blanks(26) + name12("H.RAS")},
     });
 }
 
