@@ -1,7 +1,8 @@
 // The input as the lister's file in hand, wholly in memory: every open of its
 // name by identification and the readers (platform_open_read, probe_file_start,
 // fb_open, the shared view) reads the bytes where they lie, so no file is
-// written. The name need not exist; it gives the extension the rows look at.
+// written. The name need not exist; it gives the extension the rows look at,
+// and a directory part, so that the listing strips it as it strips a path.
 #pragma once
 
 #include <cstddef>

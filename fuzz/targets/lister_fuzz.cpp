@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start_once();
     const std::uint8_t selector = data[0];
     output_width = (selector & 0x80) ? 132 : 80;
-    const char* const name = "list.dat";
+    const char* const name = "dir/list.dat";
     const FUZZ_HELD_INPUT input(name, data + 1, size - 1);
 
     const int choice = selector % (FORMAT_STEPS + 1);
