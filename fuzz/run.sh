@@ -4,7 +4,7 @@
 # leak or memory blow-up is copied to tests/regressions/<target>/ and makes the
 # script exit with status 1. Prints one summary line.
 #   fuzz/run.sh TARGET SECONDS [extra libFuzzer flags]
-# Targets: picprobe picscrub lister png tiff webp config comsrch match depend stdinarg.
+# Targets: picprobe picscrub lister gif png tiff webp config comsrch match depend stdinarg.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}

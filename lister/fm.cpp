@@ -303,14 +303,17 @@ STATUS fm_load_config(const char* /*program_path*/, const char* config_name,
                       const char* environment_name) {
     std::FILE* file = find_config(config_name, environment_name);
     if (file == nullptr) return FM_NO_CONFIG;
-    STATUS status;
-    try {
-        status = read_config(file, config_name);
-    } catch (const std::bad_alloc&) {
-        status = FM_NOMEM;
-    }
+    const STATUS status = fm_read_config(file, config_name);
     std::fclose(file);
     return status;
+}
+
+STATUS fm_read_config(std::FILE* file, const char* config_name) {
+    try {
+        return read_config(file, config_name);
+    } catch (const std::bad_alloc&) {
+        return FM_NOMEM;
+    }
 }
 
 void fm_free_config() {

@@ -42,6 +42,9 @@ const FORMAT_NAME_ENTRY* fm_find_name(const char* name);
 // FM_NO_CONFIG, FM_CONFIG_READ_ERROR or FM_NOMEM.
 STATUS fm_load_config(const char* program_path, const char* config_name,
                       const char* environment_name);
+// Reads the configuration from a stream open on it (fm_load_config's parser);
+// config_name is the name its warnings give. 0, FM_CONFIG_READ_ERROR or FM_NOMEM.
+STATUS fm_read_config(std::FILE* file, const char* config_name);
 void fm_free_config();
 
 // The nullptr-terminated extension list of the newest registry entry for the

@@ -8,6 +8,7 @@
 #include "lister/fm.h"
 #include "lister/format_record.h"
 #include "lister/format_util.h"
+#include "platform/posix/held_file.h"
 
 const MODULE_BANNER png_banner = ZARVEL_BANNER("PNG (Portable Network Graphics) format module 1.0");
 
@@ -117,7 +118,8 @@ STATUS png_identify(const char* name, FORMAT_ID* id, const char* const* extensio
     *id = 0;
     // See decisions: identification of PNG, TIFF and WebP.
     if (extensions == nullptr || !fm_extension_exact_match(name, extensions)) return 0;
-    std::FILE* stream = std::fopen(name, "rb");
+    // The file in hand is read from its view, as the other rows read it.
+    std::FILE* stream = platform_open_read(name);
     if (stream == nullptr) return PNG_ACCESS_ERROR;
     std::array<std::uint8_t, png_signature.size()> signature{};
     const std::size_t got = std::fread(signature.data(), 1, signature.size(), stream);

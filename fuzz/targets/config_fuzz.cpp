@@ -1,9 +1,9 @@
-// The lister's configuration loader, then the registry it builds and the
-// tokenizer of the text-headed formats over the same bytes.
+// The lister's configuration parser, then the registry it builds and the
+// tokenizer of the text-headed formats over the same bytes, all read from
+// memory.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 #include "fuzz_support.h"
 #include "lister/fm.h"
@@ -30,28 +30,28 @@ void walk_registry() {
     }
 }
 
-void walk_tokens(const std::string& name) {
-    std::FILE* stream = std::fopen(name.c_str(), "rb");
-    if (stream == nullptr) return;
-    while (fm_next_token(stream)) {
+void walk_tokens(const std::uint8_t* data, std::size_t size) {
+    const FUZZ_STREAM stream = fuzz_memory_stream(data, size);
+    while (fm_next_token(stream.get())) {
     }
-    std::rewind(stream);
-    while (fm_skip_line(stream) == 0) {
+    std::rewind(stream.get());
+    while (fm_skip_line(stream.get()) == 0) {
     }
-    std::fclose(stream);
 }
 
 }  // namespace
 
+// The parser reads the input from a stream over it in memory; finding the
+// file by name is left out (see fuzz/README.md).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string name = fuzz_write_file("ZARLS.CFG", data, size);
     fm_free_config();
-    const STATUS status = fm_load_config("", name.c_str(), nullptr);
+    const FUZZ_STREAM stream = fuzz_memory_stream(data, size);
+    const STATUS status = fm_read_config(stream.get(), "ZARLS.CFG");
     if (status != 0 && status != FM_CONFIG_READ_ERROR && status != FM_NOMEM) {
-        fuzz_fail("fm_load_config returned an undocumented status");
+        fuzz_fail("fm_read_config returned an undocumented status");
     }
     walk_registry();
     fm_free_config();
-    walk_tokens(name);
+    walk_tokens(data, size);
     return 0;
 }

@@ -51,6 +51,13 @@ std::string fuzz_read_file(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+FUZZ_STREAM fuzz_memory_stream(const std::uint8_t* data, std::size_t size) {
+    // A stream opened for reading never writes to its buffer.
+    FUZZ_STREAM stream(fmemopen(const_cast<std::uint8_t*>(data), size, "rb"));
+    if (!stream) fuzz_fail("cannot open a stream over the input");
+    return stream;
+}
+
 void fuzz_clear_temp_dir() {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(fuzz_temp_dir(), error)) {

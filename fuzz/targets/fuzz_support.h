@@ -1,10 +1,12 @@
 // Helpers shared by the fuzz entry points: a private scratch directory, input
-// files written into it, and output streams that discard everything.
+// files written into it, streams over the input in memory, and output streams
+// that discard everything.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // A directory of this process's own, made on first use and removed at exit.
@@ -15,6 +17,14 @@ std::string fuzz_write_file(const char* leaf, const std::uint8_t* data, std::siz
 
 // The whole content of a file; empty when it cannot be read.
 std::string fuzz_read_file(const std::string& name);
+
+// A read-only stream over the bytes where they lie (fmemopen), for code that
+// reads an open stream; closing it leaves the bytes alone.
+struct FUZZ_CLOSE_STREAM {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using FUZZ_STREAM = std::unique_ptr<std::FILE, FUZZ_CLOSE_STREAM>;
+FUZZ_STREAM fuzz_memory_stream(const std::uint8_t* data, std::size_t size);
 
 // Removes every entry of fuzz_temp_dir(), so that each input starts clean.
 void fuzz_clear_temp_dir();

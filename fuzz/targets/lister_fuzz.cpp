@@ -17,6 +17,7 @@
 #include "common/fb.h"
 #include "common/fb_owner.h"
 #include "fuzz_support.h"
+#include "held_input.h"
 #include "lister/comsrch.h"
 #include "lister/engine.h"
 #include "lister/fm.h"
@@ -42,22 +43,17 @@ void start_once() {
         if (!comsrch_check(SEARCH)) fuzz_fail("the fixed search does not parse");
         std::string config;
         for (const FORMAT_ROW* row : format_steps) config += std::string(row->type_name) + " dat\n";
-        const std::string name = fuzz_write_file(
-            "ZARLS.CFG", reinterpret_cast<const std::uint8_t*>(config.data()), config.size());
-        if (fm_load_config("", name.c_str(), nullptr) != 0)
+        const FUZZ_STREAM stream =
+            fuzz_memory_stream(reinterpret_cast<const std::uint8_t*>(config.data()), config.size());
+        if (fm_read_config(stream.get(), "ZARLS.CFG") != 0)
             fuzz_fail("cannot load the configuration");
         return true;
     }();
     (void)started;
 }
 
-struct CLOSE_FILE {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FILE_OWNER = std::unique_ptr<std::FILE, CLOSE_FILE>;
-
-// The file is written for identification and the stream readers; a reader
-// through FB reads the bytes where they lie (fb_attach_memory).
+// The row's operations as the engine calls them on the file in hand: the
+// reader gets the shared view, or an FB handle over the bytes where they lie.
 void list_with_row(const FORMAT_ROW& row, const char* name, const std::uint8_t* bytes,
                    std::size_t size) {
     FORMAT_ID id = 0;
@@ -65,15 +61,16 @@ void list_with_row(const FORMAT_ROW& row, const char* name, const std::uint8_t* 
     std::unique_ptr<FORMAT_RECORD> record = row.make_record(id);
     if (!record) return;
 
+    std::FILE* file = platform_held_shared_view(name);
+    if (file == nullptr) fuzz_fail("no view of the input in hand");
     STATUS status = 0;
     if (record->reads_through_fb()) {
         FB_OWNER handle(fb_attach_memory(bytes, static_cast<std::int32_t>(size)));
         if (!handle) return;
         status = record->read_fb(handle.get());
+    } else {
+        status = record->read(file);
     }
-    FILE_OWNER file(std::fopen(name, "rb"));
-    if (!file) return;
-    if (!record->reads_through_fb()) status = record->read(file.get());
     if (status != 0) return;
 
     std::uint32_t height = 0, width = 0, colors = 0;
@@ -81,11 +78,10 @@ void list_with_row(const FORMAT_ROW& row, const char* name, const std::uint8_t* 
         comsrch_evaluate(height, width, colors, record->id(), 0, SEARCH);
         if (comsrch_error) fuzz_fail("a valid search failed on real values");
     }
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) return;
-    const long length = std::ftell(file.get());
-    record->print_line(file.get(), name, static_cast<std::int32_t>(length));
+    const auto length = static_cast<std::int32_t>(size);
+    record->print_line(file, name, length);
     LISTING_FIGURES figures;
-    record->figures(file.get(), static_cast<std::int32_t>(length), &figures);
+    record->figures(file, length, &figures);
     if (figures.error == nullptr) json_listing_file(name, figures);
 }
 
@@ -96,20 +92,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start_once();
     const std::uint8_t selector = data[0];
     output_width = (selector & 0x80) ? 132 : 80;
-    const std::string name = fuzz_write_file("list.dat", data + 1, size - 1);
+    const char* const name = "dir/list.dat";
+    const FUZZ_HELD_INPUT input(name, data + 1, size - 1);
 
     const int choice = selector % (FORMAT_STEPS + 1);
     if (choice < FORMAT_STEPS) {
         list_flags = LIST_STRIP_DIRS;
         search_text = nullptr;
-        list_with_row(*format_steps[choice], name.c_str(), data + 1, size - 1);
+        list_with_row(*format_steps[choice], name, data + 1, size - 1);
     } else {
         list_flags = LIST_STRIP_DIRS;
         if (selector & 0x10) list_flags |= LIST_VERBOSE;
         if (selector & 0x20) list_flags |= LIST_FRONT_END;
         if (selector & 0x08) list_flags |= LIST_JSON;
         search_text = (selector & 0x40) ? SEARCH : nullptr;
-        lister_list_file(name.c_str());
+        lister_list_file(name);
     }
     std::fflush(stdout);
     return 0;

@@ -15,7 +15,7 @@ bool sound(const PNG_HEADER& header, STATUS status) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_one_header<PNG_HEADER>(data, size, "fuzz.png", png_row, png_read_header, sound,
+    fuzz_one_header<PNG_HEADER>(data, size, "dir/fuzz.png", png_row, png_read_header, sound,
                                 disp_png_line);
     return 0;
 }

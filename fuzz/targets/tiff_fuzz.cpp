@@ -17,7 +17,7 @@ bool sound(const TIFF_INFO& info, STATUS status) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_one_header<TIFF_INFO>(data, size, "fuzz.tif", tiff_row, tiff_read_header, sound,
+    fuzz_one_header<TIFF_INFO>(data, size, "dir/fuzz.tif", tiff_row, tiff_read_header, sound,
                                disp_tiff_line);
     return 0;
 }

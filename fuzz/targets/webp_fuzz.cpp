@@ -14,7 +14,7 @@ bool sound(const WEBP_INFO& info, STATUS status) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_one_header<WEBP_INFO>(data, size, "fuzz.webp", webp_row, webp_read_header, sound,
+    fuzz_one_header<WEBP_INFO>(data, size, "dir/fuzz.webp", webp_row, webp_read_header, sound,
                                disp_webp_line);
     return 0;
 }

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 
+// A file whose first block is all of it (start_length equal to size) lies
+// wholly in memory: its views never read the descriptor, which may then be -1
+// and the name need not exist on disk. The fuzz targets hold their input so
+// (see decisions: fuzz inputs read from memory).
 struct HELD_FILE {
     const char* name;           // the complete name the readers are given
     int fd;                     // open for reading; the holder closes it

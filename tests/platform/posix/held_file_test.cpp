@@ -98,4 +98,39 @@ TEST(HeldFile, SharedViewStartsAfreshForEachFile) {
     close(fd);
 }
 
+// A held file that lies wholly in memory has no descriptor: reading to the
+// end, past it after a seek, and through the shared view must never ask the
+// descriptor (a pread on -1 would show as a stream error), and the name need
+// not exist on disk. The empty file too.
+TEST(HeldFile, WholeFileInMemoryNeverReadsTheDescriptor) {
+    const std::string contents = "GIF89a\x01\x00\x01\x00" + std::string(3000, '\x7f');
+    const char* const name = "/nonexistent/in-memory.gif";
+    const std::string empty;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(contents.data());
+    for (const std::string* held_bytes : {&contents, &empty}) {
+        SCOPED_TRACE(held_bytes->size());
+        const auto size = static_cast<std::int64_t>(held_bytes->size());
+        const HELD_FILE held{name, -1, size, held_bytes->empty() ? nullptr : bytes,
+                             held_bytes->size()};
+        platform_hold_file(&held);
+        for (const bool shared : {false, true}) {
+            std::FILE* view = shared ? platform_held_shared_view(name) : platform_open_read(name);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(drain(view), *held_bytes);
+            EXPECT_TRUE(std::feof(view));
+            EXPECT_FALSE(std::ferror(view));
+            ASSERT_EQ(std::fseek(view, 0, SEEK_END), 0);
+            EXPECT_EQ(std::ftell(view), size);
+            ASSERT_EQ(std::fseek(view, 100, SEEK_END), 0);
+            EXPECT_EQ(std::fgetc(view), EOF);
+            EXPECT_FALSE(std::ferror(view));
+            if (!shared) {
+                EXPECT_EQ(std::fclose(view), 0);
+            }
+        }
+        platform_hold_file(nullptr);
+    }
+    EXPECT_EQ(platform_open_read(name), nullptr);
+}
+
 }  // namespace
