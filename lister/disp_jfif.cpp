@@ -63,7 +63,7 @@ void disp_jfif_line(const JFIF_INFO* info, const char* name, std::int32_t length
     out.text(letters);  // "%s "
     out.ch(' ');
     disp_print_size(length, info->width, info->height);  // "%6ld %4u x %4u"
-    out.text(", ");  // ", %1d @%2d  "
+    out.text(", ");                                      // ", %1d @%2d  "
     out.number(int{info->components}, 1);
     out.text(" @");
     out.number(int{info->precision}, 2);
