@@ -11,6 +11,11 @@ void blocproc_report_status(STATUS status) {
     page_printf(check_settings.err_stream, "%s\n", status_text(status));
 }
 
+int blocproc_read_failed(STATUS status) {
+    blocproc_report_status(status);
+    return status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
+}
+
 void blocproc_print_table_size(int bits, int colors) {
     if (check_settings.verbose) {
         page_printf(check_settings.out_stream, "   %d bits per index for a table size of %d\n",

@@ -289,8 +289,7 @@ int check_generic(FB_HANDLE* handle, int label, int number) {
     std::vector<std::uint8_t> sub_block;
     for (;;) {
         if (const STATUS status = gif_read_sub_block(handle, &sub_block); status != 0) {
-            blocproc_report_status(status);
-            return status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
+            return blocproc_read_failed(status);
         }
         if (sub_block.empty()) break;
         page_printf(out, "   BLOCK %u (%u bytes):\n", index,

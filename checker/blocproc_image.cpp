@@ -140,10 +140,7 @@ int check_image(FB_HANDLE* handle, const GIF_IMAGE* image, int number, int scree
                         s.verbose ? "   The local color table is not sorted.\n" : "   unsorted\n");
         }
         const STATUS status = gif_read_local_table(handle, &local_table, local_colors);
-        if (status != 0) {
-            blocproc_report_status(status);
-            return status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
-        }
+        if (status != 0) return blocproc_read_failed(status);
         std::uint32_t unique = 0;
         std::uint32_t total = 0;
         if (!blocproc_count_colors(local_table.data(), local_colors, nullptr, "", &unique,

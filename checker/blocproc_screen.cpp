@@ -101,10 +101,7 @@ int check_screen(FB_HANDLE* handle, const char* name, const GIF_SCREEN* screen,
     }
 
     const STATUS status = gif_read_global_table(handle, &state.global_table, colors);
-    if (status != 0) {
-        blocproc_report_status(status);
-        return status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
-    }
+    if (status != 0) return blocproc_read_failed(status);
 
     const int background = screen->background;
     if (background >= 0 && background < colors &&

@@ -10,6 +10,10 @@
 // The status line of a failed operation, on err_stream.
 void blocproc_report_status(STATUS status);
 
+// A failed GIF read: its status line, and the check result it gives (a file cut
+// short, or any other error).
+int blocproc_read_failed(STATUS status);
+
 // The size of a colour table as the screen and image checks show it, on
 // out_stream: bits per index and entries, verbose or compact.
 void blocproc_print_table_size(int bits, int colors);

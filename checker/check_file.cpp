@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "checker/blocproc.h"
+#include "checker/blocproc_util.h"
 #include "checker/check_record.h"
 #include "checker/report.h"
 #include "common/fb.h"
@@ -25,10 +26,6 @@ struct BLOCK_COUNTERS {
     int applications = 1;
     int generics = 1;
 };
-
-void report_status(STATUS status) {
-    page_printf(check_settings.err_stream, "%s\n", status_text(status));
-}
 
 int generic_extension(FB_HANDLE* handle, int label, BLOCK_COUNTERS& counters) {
     check_record_block("extension", counters.generics);
@@ -77,7 +74,7 @@ void record_screen(const GIF_SCREEN& screen) {
 FB_OWNER attach_or_report(STREAM_OWNER& stream) {
     FB_OWNER handle = fb_attach_owned(stream, 'r');
     if (handle && fb_last_status == 0) return handle;
-    report_status(fb_last_status);
+    blocproc_report_status(fb_last_status);
     return nullptr;
 }
 
@@ -85,7 +82,7 @@ FB_OWNER attach_or_report(STREAM_OWNER& stream) {
 // A file cut inside its header is a cut GIF, whatever the junk scan (see
 // decisions: a header cut short).
 int header_failed(STATUS status) {
-    report_status(status);
+    blocproc_report_status(status);
     return status == GIF_NOT_GIF     ? CHECK_FAILED
            : status == GIF_EARLY_EOF ? CHECK_EARLY_EOF
                                      : CHECK_ERROR;
@@ -123,10 +120,7 @@ int check_blocks(FB_OWNER& handle, const char* name, const GIF_SCREEN& screen,
     while (introducer != GIF_TRAILER) {
         std::int32_t skipped = 0;
         const STATUS status = gif_next_block(handle.get(), &introducer, &skipped, &label);
-        if (status != 0) {
-            report_status(status);
-            return status == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
-        }
+        if (status != 0) return blocproc_read_failed(status);
         if (skipped != 0 &&
             report_finding(FINDING_VIOLATION,
                            "VIOLATION: %lu garbage characters found between blocks\n",
@@ -139,8 +133,7 @@ int check_blocks(FB_OWNER& handle, const char* name, const GIF_SCREEN& screen,
             if (check_block_order(BLOCK_IMAGE) != 0) return CHECK_FAILED;
             GIF_IMAGE image{};
             if (const STATUS read = gif_read_image(handle.get(), &image); read != 0) {
-                report_status(read);
-                return read == GIF_EARLY_EOF ? CHECK_EARLY_EOF : CHECK_ERROR;
+                return blocproc_read_failed(read);
             }
             const int result = check_image(handle.get(), &image, counters.images++, screen.version,
                                            screen.global_bits);
@@ -161,12 +154,12 @@ int check_blocks(FB_OWNER& handle, const char* name, const GIF_SCREEN& screen,
 
     const std::int32_t position = fb_tell(handle.get());
     if (fb_last_status != 0) {
-        report_status(fb_last_status);
+        blocproc_report_status(fb_last_status);
         return CHECK_ERROR;
     }
     // The one close whose failure is reported: the file has been read through.
     if (const STATUS status = fb_close(handle.release()); status != 0) {
-        report_status(status);
+        blocproc_report_status(status);
         return CHECK_ERROR;
     }
     const bool trailing_junk = label == 1;
@@ -228,7 +221,7 @@ int check_memory(const char* name, const void* bytes, std::int32_t size) {
     GIF_SCREEN screen{};
     FB_OWNER handle(fb_attach_memory(bytes, size));
     if (handle == nullptr) {
-        report_status(fb_last_status);
+        blocproc_report_status(fb_last_status);
         return CHECK_ERROR;
     }
     bool skipped_any = false;

@@ -136,6 +136,16 @@ int level_or_usage(const char* text) {
     return level;
 }
 
+// The stream where output is sent away; the run ends when there is none.
+std::FILE* open_null_device() {
+    std::FILE* nul = std::fopen("/dev/null", "w");
+    if (nul == nullptr) {
+        std::fputs(STATUS_LINE_NO_NULL_DEVICE, stderr);
+        std::exit(CHECK_ERROR);
+    }
+    return nul;
+}
+
 // One short option, applied as it comes.
 void apply_option(const char* arg) {
     CHECK_SETTINGS& s = check_settings;
@@ -159,11 +169,7 @@ void apply_option(const char* arg) {
             s.exit_level = level_or_usage(arg + 2);
             break;
         case 'b': {
-            std::FILE* nul = std::fopen("/dev/null", "w");
-            if (nul == nullptr) {
-                std::fputs(STATUS_LINE_NO_NULL_DEVICE, stderr);
-                std::exit(CHECK_ERROR);
-            }
+            std::FILE* nul = open_null_device();
             s.out_stream = nul;
             s.err_stream = nul;
             s.paging = false;
@@ -190,14 +196,7 @@ void apply_option(const char* arg) {
 // See decisions: picprobe --json streams.
 void start_json_output() {
     CHECK_SETTINGS& s = check_settings;
-    if (s.out_stream == stdout) {
-        std::FILE* nul = std::fopen("/dev/null", "w");
-        if (nul == nullptr) {
-            std::fputs(STATUS_LINE_NO_NULL_DEVICE, stderr);
-            std::exit(CHECK_ERROR);
-        }
-        s.out_stream = nul;
-    }
+    if (s.out_stream == stdout) s.out_stream = open_null_device();
     if (s.err_stream == stdout) s.err_stream = stderr;
     s.paging = false;
     check_record.active = true;

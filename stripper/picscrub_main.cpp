@@ -153,17 +153,23 @@ void remove_storage(std::uint16_t bits) {
     check_mask();
 }
 
+// The stream where output is sent away; the run ends when there is none.
+std::FILE* open_null_device() {
+    std::FILE* null_device = std::fopen("/dev/null", "w");
+    if (null_device == nullptr) {
+        std::fputs(STATUS_LINE_NO_NULL_DEVICE, stderr);
+        finish(3);
+    }
+    return null_device;
+}
+
 // One short option, applied as it comes.
 void apply_option(const char* arg) {
     switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
         case '#':
             print_version();
         case 'b': {
-            std::FILE* null_device = std::fopen("/dev/null", "w");
-            if (null_device == nullptr) {
-                std::fputs(STATUS_LINE_NO_NULL_DEVICE, stderr);
-                finish(3);
-            }
+            std::FILE* null_device = open_null_device();
             settings.out = null_device;
             settings.err = null_device;
             break;
@@ -229,12 +235,7 @@ void set_up_file_buffers() {
 // output holds only the JSON objects. See decisions: picscrub --json streams.
 void start_json_output() {
     json_out = stdout;
-    std::FILE* null_device = std::fopen("/dev/null", "w");
-    if (null_device == nullptr) {
-        std::fputs(STATUS_LINE_NO_NULL_DEVICE, stderr);
-        finish(3);
-    }
-    settings.out = null_device;
+    settings.out = open_null_device();
     if (settings.err == stdout) settings.err = stderr;
 }
 

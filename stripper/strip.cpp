@@ -304,17 +304,9 @@ int REBUILD::read_header() {
         report(fb_last_status);
         return STRIP_ERROR;
     }
-    if (!settings_.junk_scan) {
-        STATUS status = gif_read_header_fb(handle_.get(), &screen_);
-        if (status != 0) {
-            report(status);
-            if (status == GIF_NOT_GIF) return STRIP_NOT_GIF;
-            return reader_exit(status);
-        }
-        return STRIP_OK;
-    }
     std::int32_t skipped = 0;
-    STATUS status = gif_find_header(handle_.get(), &screen_, &skipped);
+    const STATUS status = settings_.junk_scan ? gif_find_header(handle_.get(), &screen_, &skipped)
+                                              : gif_read_header_fb(handle_.get(), &screen_);
     if (status != 0) {
         report(status);
         if (status == GIF_NOT_GIF) return STRIP_NOT_GIF;
