@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fault_fixture.h"
+#include "gif_builder.h"
 #include "run_program.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gif_builder.h"
+#include "gif_fixtures.h"
 #include "run_program.h"
 
 namespace {
@@ -25,19 +26,7 @@ std::string clean_gif() {
 
 // Large enough that a run of picscrub writes more than a small file-size limit.
 std::string large_junk_gif() {
-    std::vector<std::uint8_t> pixels(512 * 512);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        pixels[i] = static_cast<std::uint8_t>((i * 131 + i / 977) % 256);
-    }
-    return GifBuilder()
-        .signature("GIF89a")
-        .screen(512, 512, 0xF7)
-        .global_table(256)
-        .image(0, 0, 512, 512, 0x00)
-        .pixels(8, pixels)
-        .trailer()
-        .junk(std::string(100, 'T'))
-        .bytes();
+    return junk_laden_gif(512, 100);
 }
 
 std::string bin_dir() {

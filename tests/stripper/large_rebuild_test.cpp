@@ -3,7 +3,6 @@
 // share with -s, still take it), with the same report.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,14 +12,6 @@
 namespace {
 
 using namespace recipe;
-
-std::vector<std::string> names_in(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
 
 // Image data of about megabytes MB in sub-blocks of 255 bytes, after the code
 // size byte.
@@ -93,7 +84,7 @@ TEST(LargeRebuild, SafeRecopyMatchesTheMemoryFilePath) {
             EXPECT_EQ(result.status, 0) << what << "\n" << result.out;
             // Compared as a flag: a dump of megabytes says nothing useful.
             EXPECT_TRUE(read_file(dir.file("a.gif")) == c.clean) << what;
-            EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.gif"}) << what;
+            EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"a.gif"}) << what;
             if (first_report.empty()) first_report = result.out;
             EXPECT_EQ(result.out, first_report) << what;
         }

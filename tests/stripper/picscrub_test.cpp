@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -44,12 +43,7 @@ class Picscrub : public ::testing::Test {
 
     // The names in the directory, sorted.
     std::vector<std::string> listing(const std::string& sub = "") {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_.file(sub))) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
+        return directory_names(dir_.file(sub));
     }
 
     // Checked before the test reads the file, which may move its access time.
