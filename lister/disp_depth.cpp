@@ -1,6 +1,5 @@
 #include <bit>
 #include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "lister/color_depth.h"

@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "lister/color_depth.h"
 #include "lister/disp.h"
 #include "lister/line_out.h"
