@@ -27,11 +27,6 @@ constexpr std::size_t MIN_BM_BYTES = 26;
 constexpr long FILE_HEADER_SIZE = 14;
 constexpr long WIN2_HEADER_SIZE = 16;
 
-constexpr std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
-}
-
 // The sub-format of a "BM" file by the size of its information header.
 // 52 and 56 are the Windows headers with bit fields rather than cut OS/2 2.0
 // headers. See decisions: later Windows bitmap headers.

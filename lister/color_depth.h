@@ -25,3 +25,7 @@ int disp_print_color_count(std::uint64_t colors);
 // The samples tail field, "S%ux%-2u " (samples per pixel x bits per sample);
 // returns its nominal width.
 int disp_print_samples(std::uint32_t samples, std::uint32_t bits);
+
+// A counted tail field, "XX=%-Nlu " with the label ("PL=" palette entries,
+// "FR=" frames, "IM=" images) and N digits; returns its nominal width.
+int disp_print_tail_count(const char* label, unsigned long count, int digits);

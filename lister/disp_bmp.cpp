@@ -1,5 +1,4 @@
 #include <bit>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>

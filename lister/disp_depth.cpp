@@ -1,6 +1,6 @@
 #include <bit>
 #include <cinttypes>
-#include <cstdio>
+#include <cstring>
 
 #include "lister/color_depth.h"
 #include "lister/format_util.h"
@@ -54,4 +54,12 @@ int disp_print_samples(std::uint32_t samples, std::uint32_t bits) {
     out.number_left(static_cast<unsigned long>(bits), 2);
     out.ch(' ');
     return samples_width;
+}
+
+int disp_print_tail_count(const char* label, unsigned long count, int digits) {
+    const LINE_OUT out;
+    out.text(label);
+    out.number_left(count, digits);
+    out.ch(' ');
+    return static_cast<int>(std::strlen(label)) + digits + 1;
 }

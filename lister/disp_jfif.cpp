@@ -1,6 +1,3 @@
-#include <cinttypes>
-#include <cstdio>
-
 #include "lister/disp.h"
 #include "lister/format_util.h"
 #include "lister/jfif.h"

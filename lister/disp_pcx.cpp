@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 
 #include "lister/color_depth.h"
 #include "lister/disp.h"

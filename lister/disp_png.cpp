@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "lister/color_depth.h"
 #include "lister/disp.h"
 #include "lister/line_out.h"
@@ -7,9 +5,6 @@
 #include "lister/png.h"
 
 namespace {
-
-constexpr int palette_width = 7;
-constexpr int frames_width = 8;
 
 char color_letter(std::uint8_t color_type) {
     switch (color_type) {
@@ -52,16 +47,10 @@ void disp_png_line(const PNG_HEADER* header, const char* name, std::int32_t leng
     int tail = 1;
     tail += disp_print_samples(png_samples(header->color_type), header->bit_depth);
     if (header->palette_entries != 0) {
-        out.text("PL=");  // "PL=%-3lu "
-        out.number_left(static_cast<unsigned long>(header->palette_entries), 3);
-        out.ch(' ');
-        tail += palette_width;
+        tail += disp_print_tail_count("PL=", header->palette_entries, 3);
     }
     if (header->id == APNG) {
-        out.text("FR=");  // "FR=%-4lu "
-        out.number_left(static_cast<unsigned long>(header->frames), 4);
-        out.ch(' ');
-        tail += frames_width;
+        tail += disp_print_tail_count("FR=", header->frames, 4);
     }
     disp_print_name(name, tail);
 }

@@ -1,6 +1,5 @@
 #include <bit>
 #include <cinttypes>
-#include <cstdio>
 
 #include "lister/color_depth.h"
 #include "lister/disp.h"

@@ -1,6 +1,3 @@
-#include <cinttypes>
-#include <cstdio>
-
 #include "lister/color_depth.h"
 #include "lister/disp.h"
 #include "lister/format_util.h"

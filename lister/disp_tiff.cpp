@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "lister/color_depth.h"
 #include "lister/disp.h"
 #include "lister/line_out.h"
@@ -7,9 +5,6 @@
 #include "lister/tiff.h"
 
 namespace {
-
-constexpr int palette_width = 7;
-constexpr int images_width = 8;
 
 char compression_letter(std::uint16_t compression) {
     switch (compression) {
@@ -86,16 +81,10 @@ void disp_tiff_line(const TIFF_INFO* info, const char* name, std::int32_t length
     int tail = 1;
     tail += disp_print_samples(info->samples, info->bits);
     if (info->color_map_entries != 0) {
-        out.text("PL=");  // "PL=%-3lu "
-        out.number_left(static_cast<unsigned long>(info->color_map_entries), 3);
-        out.ch(' ');
-        tail += palette_width;
+        tail += disp_print_tail_count("PL=", info->color_map_entries, 3);
     }
     if (info->images > 1) {
-        out.text("IM=");  // "IM=%-4lu "
-        out.number_left(static_cast<unsigned long>(info->images), 4);
-        out.ch(' ');
-        tail += images_width;
+        tail += disp_print_tail_count("IM=", info->images, 4);
     }
     disp_print_name(name, tail);
 }

@@ -1,16 +1,8 @@
-#include <cstdio>
-
 #include "lister/color_depth.h"
 #include "lister/disp.h"
 #include "lister/line_out.h"
 #include "lister/listing_figures.h"
 #include "lister/webp.h"
-
-namespace {
-
-constexpr int frames_width = 8;
-
-}  // namespace
 
 // Alpha, animation, ICC profile and Exif or XMP metadata.
 void webp_flags(const WEBP_INFO& info, char letters[5]) {
@@ -34,10 +26,7 @@ void disp_webp_line(const WEBP_INFO* info, const char* name, std::int32_t length
     int tail = 1;
     tail += disp_print_samples(webp_samples(*info), webp_sample_bits);
     if (info->animated) {
-        out.text("FR=");  // "FR=%-4lu "
-        out.number_left(static_cast<unsigned long>(info->frames), 4);
-        out.ch(' ');
-        tail += frames_width;
+        tail += disp_print_tail_count("FR=", info->frames, 4);
     }
     disp_print_name(name, tail);
 }

@@ -1,5 +1,4 @@
 #include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "lister/disp.h"

@@ -1,6 +1,5 @@
 #include "lister/fm.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>

@@ -55,7 +55,7 @@ constexpr std::uint32_t be32(const std::uint8_t* p) {
 constexpr std::uint16_t le16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
-constexpr std::uint32_t le32_at(const std::uint8_t* p) {
+constexpr std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
            (std::uint32_t{p[3]} << 24);
 }

@@ -1,7 +1,6 @@
 #include "lister/pcx.h"
 
 #include <array>
-#include <memory>
 
 #include "common/status_texts.h"
 #include "lister/fm.h"

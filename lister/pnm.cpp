@@ -1,6 +1,5 @@
 #include "lister/pnm.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 

@@ -53,7 +53,7 @@ struct TIFF_LAYOUT {
     bool wide;
 
     std::uint16_t u16(const std::uint8_t* p) const { return big_endian ? be16(p) : le16(p); }
-    std::uint32_t u32(const std::uint8_t* p) const { return big_endian ? be32(p) : le32_at(p); }
+    std::uint32_t u32(const std::uint8_t* p) const { return big_endian ? be32(p) : le32(p); }
     std::uint64_t u64(const std::uint8_t* p) const {
         const std::uint64_t first = u32(p), second = u32(p + 4);
         return big_endian ? (first << 32) | second : (second << 32) | first;

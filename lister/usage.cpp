@@ -11,12 +11,10 @@ namespace {
 constexpr const char* usage_first[] = {
     "   Prints out various data on files of various bitmap formats",
     "   usage: zarls [options] [target] [target target...]",
-    "     target       filename, filename with wildcards, or path. Wildcards are",
-    "                   *, ?, and ranges or groups specified in []. A range or",
-    "                   group may be complemented with ^ or !.",
-    "                   Example: pic0[1-5].gif matches pic01.gif and pic03.gif but",
-    "                   not pic08.gif. pic0[^1-5] matches pic08.gif but not",
-    "                   pic01.gif or pic03.gif",
+};
+
+// After the target lines the programs share.
+constexpr const char* usage_targets[] = {
     "                   If a path is specified, all files in that directory will",
     "                   be processed. If no targets are given, all files in the",
     "                   current directory will be processed.",
@@ -59,6 +57,8 @@ const MODULE_BANNER zarls_banner = ZARVEL_BANNER("ZARLS Zarvel list program 1.1"
 void lister_write_usage(bool pause) {
     std::printf(CLI_USAGE_CREDIT, zarls_banner.banner);
     for (const char* line : usage_first) std::printf("%s\n", line);
+    for (const char* line : cli_usage_targets) std::fputs(line, stdout);
+    for (const char* line : usage_targets) std::printf("%s\n", line);
     // The pause only makes sense for someone reading the screen; a prompt no
     // one can answer is not written (see decisions: the usage pause).
     if (pause && depend_is_console_out(1)) {

@@ -64,7 +64,7 @@ STATUS read_vp8(const std::uint8_t* data, WEBP_INFO* info) {
 // A simple lossless file: signature byte, then sizes less one in 14 bits
 // each, the alpha hint and a version that must be 0.
 STATUS read_vp8l(const std::uint8_t* data, WEBP_INFO* info) {
-    const std::uint32_t bits = le32_at(data + 1);
+    const std::uint32_t bits = le32(data + 1);
     if (data[0] != vp8l_signature || (bits >> 29) != 0) return WEBP_BAD_HEADER;
     info->id = WEBP_LL;
     info->width = (bits & 0x3FFFu) + 1;
@@ -92,7 +92,7 @@ STATUS walk_animation(std::FILE* stream, std::uint64_t position, std::uint64_t e
         if (const STATUS status = read_exact(stream, head); status != 0) {
             return status == WEBP_EARLY_EOF ? 0 : status;
         }
-        const std::uint32_t size = le32_at(&head[4]);
+        const std::uint32_t size = le32(&head[4]);
         if (is_fourcc(head.data(), "ANMF")) {
             ++info->frames;
         } else if (is_fourcc(head.data(), "ANIM") && size >= 6) {
@@ -167,8 +167,8 @@ STATUS webp_read_header(std::FILE* stream, WEBP_INFO* info) {
     if (!info->animated) return 0;
 
     // The walk ends where the RIFF form says it ends, or at the end of the file.
-    const std::uint64_t riff_end = 8 + std::uint64_t{le32_at(&bytes[4])};
-    const std::uint32_t vp8x_size = le32_at(chunk + 4);
+    const std::uint64_t riff_end = 8 + std::uint64_t{le32(&bytes[4])};
+    const std::uint32_t vp8x_size = le32(chunk + 4);
     const std::uint64_t second_chunk =
         first_chunk + chunk_header_size + std::uint64_t{vp8x_size} + (vp8x_size & 1u);
     return walk_animation(stream, second_chunk, riff_end, info);

@@ -1,6 +1,5 @@
 #include "lister/xbm.h"
 
-#include <memory>
 #include <optional>
 #include <string_view>
 

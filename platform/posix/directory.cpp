@@ -61,11 +61,3 @@ bool platform_read_directory(const std::string& directory,
               });
     return true;
 }
-
-bool platform_list_files(const std::string& directory, std::vector<std::string>* names) {
-    DIRECTORY_NAMES found;
-    if (!platform_read_directory(directory, nullptr, &found)) return false;
-    names->clear();
-    for (std::size_t i = 0; i < found.size(); ++i) names->emplace_back(found.name(i));
-    return true;
-}

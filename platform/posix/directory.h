@@ -50,6 +50,3 @@ class DIRECTORY_NAMES {
 // directory cannot be read.
 bool platform_read_directory(const std::string& directory,
                              const std::function<bool(const char*)>& accept, DIRECTORY_NAMES* out);
-
-// The same names as strings.
-bool platform_list_files(const std::string& directory, std::vector<std::string>* names);

@@ -2,10 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 std::string platform_program_dir() {
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -14,9 +10,4 @@ std::string platform_program_dir() {
     std::size_t slash = full.rfind('/');
     if (slash == std::string::npos) return {};
     return slash == 0 ? std::string("/") : full.substr(0, slash);
-}
-
-void platform_perror(const char* text) {
-    int error = errno;
-    std::fprintf(stderr, "%s: %s\n", text, std::strerror(error));
 }

@@ -6,7 +6,3 @@
 // The directory of the running program (from /proc/self/exe), without a
 // trailing '/'; empty when it cannot be told.
 std::string platform_program_dir();
-
-// The run-time library's error report: text, ": ", the system's text for errno
-// and a newline, on standard error.
-void platform_perror(const char* text);
