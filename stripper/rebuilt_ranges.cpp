@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "stripper/strip_report.h"
+#include "stripper/write_back.h"
 
 void REBUILT_RANGES::add_made(const void* bytes, std::size_t count) {
     if (count == 0) return;
@@ -46,7 +47,12 @@ bool kernel_cannot_copy(int error) {
 class RANGE_WRITER {
   public:
     RANGE_WRITER(int in, int out, std::uint8_t* room, std::size_t room_size, bool* kernel_copy)
-        : in_(in), out_(out), room_(room), room_size_(room_size), kernel_copy_(kernel_copy) {}
+        : in_(in),
+          out_(out),
+          room_(room),
+          room_size_(room_size),
+          kernel_copy_(kernel_copy),
+          write_back_(out) {}
 
     bool made(const std::uint8_t* bytes, std::size_t count) {
         while (count > 0) {
@@ -92,6 +98,7 @@ class RANGE_WRITER {
             written_ += put;
         }
         filled_ = 0;
+        write_back_.written(written_);
         return true;
     }
 
@@ -100,11 +107,15 @@ class RANGE_WRITER {
   private:
     // Copies what it can of the range inside the kernel; *copied says how much.
     // Where the kernel cannot copy between the files, true with the rest left
-    // to the room (and kernel copies off for the run).
+    // to the room (and kernel copies off for the run). Each call ends on a
+    // write-back step, so that the disk writes while the rest is copied.
     bool kernel_copy(off_t offset, std::uint32_t length, std::uint32_t* copied) {
         while (*copied < length) {
             off_t from = offset + *copied;
-            const ssize_t moved = copy_file_range(in_, &from, out_, &written_, length - *copied, 0);
+            const auto to_step =
+                static_cast<std::size_t>(write_back_step - written_ % write_back_step);
+            const std::size_t want = std::min<std::size_t>(length - *copied, to_step);
+            const ssize_t moved = copy_file_range(in_, &from, out_, &written_, want, 0);
             if (moved < 0 && errno == EINTR) continue;
             if (moved < 0 && kernel_cannot_copy(errno)) {
                 *kernel_copy_ = false;
@@ -113,6 +124,7 @@ class RANGE_WRITER {
             if (moved < 0) return stop(RANGE_COPY_END::WRITE_FAILED, errno);
             if (moved == 0) return stop(RANGE_COPY_END::INPUT_CUT, 0);
             *copied += static_cast<std::uint32_t>(moved);
+            write_back_.written(written_);
         }
         return true;
     }
@@ -129,6 +141,7 @@ class RANGE_WRITER {
     bool* kernel_copy_;
     std::size_t filled_ = 0;
     off_t written_ = 0;
+    WRITE_BACK write_back_;
     RANGE_COPY_RESULT result_;
 };
 

@@ -19,6 +19,7 @@
 #include "stripper/mf.h"
 #include "stripper/rebuilt_ranges.h"
 #include "stripper/strip_report.h"
+#include "stripper/write_back.h"
 #include "stripper/xattrs.h"
 
 namespace {
@@ -415,6 +416,7 @@ int RECOPY::copy_source() {
 }
 
 int RECOPY::copy_memory_file() {
+    WRITE_BACK write_back(output_fd_);
     std::uint32_t left = size_;
     while (left > 0) {
         const std::uint32_t chunk = std::min<std::uint32_t>(left, copy_room_size);
@@ -430,6 +432,7 @@ int RECOPY::copy_memory_file() {
         STATUS status = fb_write(output_, copy_room, static_cast<std::int32_t>(chunk));
         if (status != 0) return fail_write(fb_last_errno != 0 ? fb_last_errno : errno);
         left -= chunk;
+        write_back.written(size_ - left);
     }
     return STRIP_OK;
 }

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "run_program.h"
+#include "stripper/write_back.h"
 
 namespace {
 
-// Input of 400 KB in which every byte tells its offset apart from its
-// neighbours'.
+// Input of 2.5 MB (long ranges cross several write-back steps) in which every
+// byte tells its offset apart from its neighbours'.
 std::string input_bytes() {
-    std::string bytes(400 * 1024, '\0');
+    std::string bytes(2560 * 1024, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<char>((i * 7 + i / 251) % 256);
     }
@@ -82,6 +83,8 @@ TEST(RebuiltRanges, KernelCopyAndRoomGiveTheSameBytes) {
           {false, 300000, 64 * 1024},
           {true, 0, 1}}},
         {"ranges out of order", {{false, 200000, 100000}, {false, 0, 100000}}},
+        {"a range across write-back steps, off their boundaries",
+         {{true, 0, 1000}, {false, 811, 2 * 1024 * 1024 + 5000}, {true, 0, 1}}},
     };
     for (const COPY_CASE& c : cases) {
         std::string expected;
@@ -91,7 +94,7 @@ TEST(RebuiltRanges, KernelCopyAndRoomGiveTheSameBytes) {
             RANGE_COPY_RESULT result;
             const std::string got = copy_to_file(dir, ranges, &kernel_copy, 0, &result);
             EXPECT_EQ(result.end, RANGE_COPY_END::DONE) << c.what;
-            // Compared as a flag: a dump of 400 KB says nothing useful.
+            // Compared as a flag: a dump of megabytes says nothing useful.
             EXPECT_TRUE(got == expected) << c.what << (kernel ? ", kernel copy" : ", room");
         }
     }
@@ -118,9 +121,10 @@ TEST(RebuiltRanges, RefusedKernelCopyFallsBackToTheRoom) {
 // filled with anything.
 TEST(RebuiltRanges, InputCutShortIsNamed) {
     TEMP_DIR dir;
-    dir.write("in", input_bytes());
+    const std::string input = input_bytes();
+    dir.write("in", input);
     REBUILT_RANGES ranges;
-    ranges.add_input(300000, 200000);
+    ranges.add_input(static_cast<std::uint32_t>(input.size() - 100000), 200000);
     for (const bool kernel : {true, false}) {
         bool kernel_copy = kernel;
         RANGE_COPY_RESULT result;
@@ -147,6 +151,20 @@ TEST(RebuiltRanges, AdjacentPiecesJoinAndTheListIsBounded) {
     EXPECT_FALSE(scattered.over_limit());
     scattered.add_made("!", 1);
     EXPECT_TRUE(scattered.over_limit());
+}
+
+// The write-back is started for whole steps only, never past what is written.
+TEST(RebuiltRanges, WriteBackIsDueForWholeStepsOnly) {
+    const off_t step = write_back_step;
+    const struct {
+        off_t started, written, due;
+    } cases[] = {
+        {0, 0, 0},           {0, step - 1, 0},    {0, step, step}, {0, 3 * step + 17, 3 * step},
+        {step, step + 1, 0}, {2 * step, step, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(write_back_due(c.started, c.written), c.due) << c.started << " " << c.written;
+    }
 }
 
 }  // namespace
