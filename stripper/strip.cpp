@@ -21,6 +21,7 @@
 #include "platform/posix/open_regular.h"
 #include "platform/vm/vm.h"
 #include "stripper/file_rights.h"
+#include "stripper/input_map.h"
 #include "stripper/mf.h"
 #include "stripper/rebuilt_ranges.h"
 #include "stripper/recopy.h"
@@ -139,6 +140,7 @@ class REBUILD {
     int extension(int label);
     int image();
     int copy_sub_blocks();
+    int read_sub_blocks(std::uint32_t* bytes, std::uint32_t* blocks);
 
     const char* path_;
     std::FILE* out_;
@@ -165,6 +167,9 @@ class REBUILD {
     REBUILT_RANGES ranges_;
     int input_fd_ = -1;   // the input's descriptor, owned by the stream
     int source_fd_ = -1;  // a descriptor of the input kept for the recopy
+    // Chains kept as ranges are walked by their length bytes in a map of the
+    // input; see decisions: picscrub-mapped-chains.
+    INPUT_MAP map_;
 };
 
 // Writes the ranges gathered so far to the memory file, reading the input's
@@ -293,6 +298,7 @@ int REBUILD::open_input() {
     memory_open_ = true;
     input_fd_ = fileno(stream_.get());
     by_ranges_ = !settings_.overwrite && size_ >= input_ranges_least && mf_shares().disk == 0;
+    if (by_ranges_) map_.open(input_fd_, size_);
     return STRIP_OK;
 }
 
@@ -396,19 +402,16 @@ int REBUILD::copy_sub_blocks() {
     // Kept as ranges, the chain is the input's bytes where it was read: one
     // range, taken once the chain is whole, and the stage is only scratch.
     const std::int32_t chain_start = by_ranges_ ? fb_tell(handle_.get()) : 0;
-    for (;;) {
-        // Each sub-block is read straight into the stage, behind its length
-        // byte; it counts as written only once it is whole.
-        if (stage_limit - staged_ < sub_block_room && !flush()) return STRIP_ERROR;
-        std::uint8_t* room = stage_ + staged_;
-        int size = 0;
-        STATUS status = gif_read_sub_block_to(handle_.get(), room + 1, &size);
+    SUB_BLOCK_CHAIN chain;
+    if (by_ranges_ && map_.walk_chain(static_cast<std::uint32_t>(chain_start), &chain)) {
+        // Walked in the map: the handle goes on after the terminator.
+        const STATUS status = fb_seek(handle_.get(), static_cast<std::int32_t>(chain.end));
         if (status != 0) return fail(status, reader_exit(status));
-        room[0] = static_cast<std::uint8_t>(size);
-        if (!by_ranges_) staged_ += 1 + static_cast<std::size_t>(size);
-        if (size == 0) break;
-        bytes += static_cast<std::uint32_t>(size);
-        ++blocks;
+        bytes = chain.bytes;
+        blocks = chain.blocks;
+    } else {
+        const int result = read_sub_blocks(&bytes, &blocks);
+        if (result != STRIP_OK) return result;
     }
     if (by_ranges_) {
         // Each data sub-block and its length byte, and the terminator.
@@ -422,6 +425,24 @@ int REBUILD::copy_sub_blocks() {
         return STRIP_ERROR;
     }
     return STRIP_OK;
+}
+
+// The chain read through the handle, sub-block by sub-block.
+int REBUILD::read_sub_blocks(std::uint32_t* bytes, std::uint32_t* blocks) {
+    for (;;) {
+        // Each sub-block is read straight into the stage, behind its length
+        // byte; it counts as written only once it is whole.
+        if (stage_limit - staged_ < sub_block_room && !flush()) return STRIP_ERROR;
+        std::uint8_t* room = stage_ + staged_;
+        int size = 0;
+        STATUS status = gif_read_sub_block_to(handle_.get(), room + 1, &size);
+        if (status != 0) return fail(status, reader_exit(status));
+        room[0] = static_cast<std::uint8_t>(size);
+        if (!by_ranges_) staged_ += 1 + static_cast<std::size_t>(size);
+        if (size == 0) return STRIP_OK;
+        *bytes += static_cast<std::uint32_t>(size);
+        ++*blocks;
+    }
 }
 
 int REBUILD::extension(int label) {
@@ -564,6 +585,7 @@ int REBUILD::run() {
         if (result != STRIP_OK) return result;
     }
     result = block_loop();
+    map_.close();
     if (result != STRIP_OK) return result;
     // Everything the rebuild leaves out is junk before the signature, garbage
     // between blocks or bytes after the terminator.

@@ -349,6 +349,15 @@ TEST(VanishingFiles, LargeFileChangedSinceItWasOpened) {
     EXPECT_EQ(c.run.status, 0) << c.run.out;
     EXPECT_EQ(c.names, std::vector<std::string>{picture_name});
     EXPECT_EQ(c.now.size(), original.size() - 1000000);
+
+    // Cut after it was mapped for the walk: the pages past the cut read as
+    // zeros, not a SIGBUS, and the walk reads the file as it now is.
+    const long half = static_cast<long>(original.size() / 2);
+    c = run_with_change({}, half, original);
+    EXPECT_EQ(c.run.status, 2) << c.run.out;
+    EXPECT_NE(c.run.out.find("Unexpected End of File"), std::string::npos) << c.run.out;
+    EXPECT_EQ(c.names, std::vector<std::string>{picture_name});
+    EXPECT_TRUE(c.now == original.substr(0, static_cast<std::size_t>(half)));
 }
 
 // A second process deletes, replaces and truncates one of the pictures while

@@ -1,8 +1,10 @@
-// Large files, which the safe recopy copies from ranges of the input, must come
-// out byte for byte as the memory file's path makes them (-o, and the disk
-// share with -s, still take it), with the same report.
+// Large files, which the safe recopy copies from ranges of the input (walking
+// long chains in a map of it), must come out byte for byte as the memory
+// file's path makes them (-o, and the disk share with -s, still take it), with
+// the same report and status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,26 @@ std::string image_data(double megabytes) {
     return bytes({8}) + sub_blocks(data);
 }
 
+// The same data in sub-blocks of varied lengths: runs of full ones broken by
+// short ones, whose data bytes are 255 where a length byte would otherwise be.
+std::string varied_image_data(double megabytes) {
+    const auto size = static_cast<std::size_t>(megabytes * 1024 * 1024);
+    std::string chain;
+    for (std::size_t done = 0, i = 0; done < size; ++i) {
+        const std::size_t length = std::min<std::size_t>(size - done, i % 37 == 0 ? 254 : 255);
+        chain += static_cast<char>(length);
+        chain.append(length, '\xFF');
+        done += length;
+    }
+    return bytes({8}) + chain + bytes({0});
+}
+
 struct LARGE_CASE {
     const char* what;
     std::string file;
     std::string clean;  // what every recopy must leave
     std::vector<std::string> options;
+    int status = 0;
 };
 
 std::vector<LARGE_CASE> large_cases() {
@@ -50,6 +67,14 @@ std::vector<LARGE_CASE> large_cases() {
                      old_screen + image + "x" + local + trailer() + "tail",
                      old_clean + image + local + trailer(),
                      {}});
+    const std::string varied = descriptor(0, 0, 1000, 1000, 0) + varied_image_data(1.5);
+    cases.push_back({"sub-blocks of varied lengths",
+                     screen + varied + trailer() + "tail",
+                     screen + varied + trailer(),
+                     {}});
+    // Cut inside the image data: refused alike, and left as it is.
+    const std::string cut = (screen + comment + image).substr(0, 1200 * 1000);
+    cases.push_back({"cut inside the image data", cut, cut, {}, 2});
     // More pieces than a list of ranges holds: the rebuild goes on in the
     // memory file.
     std::string scattered = screen;
@@ -81,7 +106,7 @@ TEST(LargeRebuild, SafeRecopyMatchesTheMemoryFilePath) {
             args.push_back("a.gif");
             const RUN_RESULT result = run_program(program_path("picscrub"), args, options);
             const std::string what = std::string(c.what) + (mode.empty() ? "" : " " + mode[0]);
-            EXPECT_EQ(result.status, 0) << what << "\n" << result.out;
+            EXPECT_EQ(result.status, c.status) << what << "\n" << result.out;
             // Compared as a flag: a dump of megabytes says nothing useful.
             EXPECT_TRUE(read_file(dir.file("a.gif")) == c.clean) << what;
             EXPECT_EQ(directory_names(dir.path()), std::vector<std::string>{"a.gif"}) << what;
