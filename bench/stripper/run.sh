@@ -23,11 +23,13 @@ ls -l big.gif
 # Side by side: every round runs each command once, each after the same fresh,
 # written-back copies, so that no run pays for another's write-back. cp too
 # replaces the content of an existing file.
-# The floors of a rewrite through memory and of one that reads every byte but
-# lets the kernel copy them (bench/stripper/replace_floor.c).
+# The floors of a rewrite through memory, of one that reads every byte but lets
+# the kernel copy them, and of one that walks a map of the file and starts the
+# write-back as it copies (bench/stripper/replace_floor.c).
 cc -O2 -o replace_floor "$here/replace_floor.c"
 paired=("cp=cp big.gif copy.gif" "picscrub=$picscrub -f work.gif" "picscrub -o=$picscrub -f -o work.gif"
-    "floor=./replace_floor work.gif" "kernel floor=./replace_floor -k work.gif")
+    "floor=./replace_floor work.gif" "kernel floor=./replace_floor -k work.gif"
+    "mapped floor=./replace_floor -m work.gif")
 if [ -n "$other" ]; then
     paired+=("other=$other -f work.gif")
 fi
