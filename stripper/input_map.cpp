@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +80,7 @@ void INPUT_MAP::open(int fd, std::uint32_t size) {
     }
     madvise(bytes, size, MADV_SEQUENTIAL);
     bytes_ = static_cast<const std::uint8_t*>(bytes);
+    fd_ = fd;
     size_ = size;
     released_ = 0;
     populated_ = 0;
@@ -104,9 +106,11 @@ void INPUT_MAP::move_window(std::uint32_t at) {
         madvise(bytes + released_, walked - released_, MADV_DONTNEED);
         released_ = walked;
     }
-    const std::uint32_t first = at & ~static_cast<std::uint32_t>(page_bytes - 1);
     populated_ = std::min(size_, walked + window_step);
+#if defined(MADV_POPULATE_READ)
+    const std::uint32_t first = at & ~static_cast<std::uint32_t>(page_bytes - 1);
     if (populated_ > first) madvise(bytes + first, populated_ - first, MADV_POPULATE_READ);
+#endif
 }
 
 bool INPUT_MAP::walk_chain(std::uint32_t offset, SUB_BLOCK_CHAIN* chain) {
@@ -134,7 +138,10 @@ bool INPUT_MAP::walk_chain(std::uint32_t offset, SUB_BLOCK_CHAIN* chain) {
         bytes += length;
         ++blocks;
     }
-    // A cut page read as zeros ends the walk early, with wrong counts.
+    // A cut page read as zeros ends the walk early, with wrong counts; so do
+    // the bytes past a cut inside the last page, which raise no SIGBUS.
+    struct stat now;
+    if (fstat(fd_, &now) != 0 || now.st_size < size_) map_cut = 1;
     if (map_cut != 0) return false;
     *chain = {at, bytes, blocks};
     return true;

@@ -29,8 +29,8 @@ class INPUT_MAP {
 
     // Walks the chain of sub-blocks whose first length byte is at offset.
     // True with *chain set when its terminator lies within the mapped bytes
-    // and the file was not cut under the map; otherwise false, and the caller
-    // reads the chain through the file.
+    // and the file, still open on fd, was not cut under the map; otherwise
+    // false, and the caller reads the chain through the file.
     bool walk_chain(std::uint32_t offset, SUB_BLOCK_CHAIN* chain);
 
     // True once a page of the map was found cut off its file.
@@ -40,6 +40,7 @@ class INPUT_MAP {
     void move_window(std::uint32_t at);
 
     const std::uint8_t* bytes_ = nullptr;
+    int fd_ = -1;
     std::uint32_t size_ = 0;
     std::uint32_t released_ = 0;
     std::uint32_t populated_ = 0;  // pages below this were handed back

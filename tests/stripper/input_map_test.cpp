@@ -115,28 +115,34 @@ TEST(InputMap, ChainsEndWhereReadingThemOneByOneEnds) {
 
 // Cut by another program after it was mapped: the pages past the new end
 // read as zeros instead of raising SIGBUS, the map says it was cut, and the
-// SIGBUS action of before is back once it is closed.
+// SIGBUS action of before is back once it is closed. A cut inside a page
+// raises no SIGBUS (the rest of that page reads as zeros), so the file's size
+// is asked too.
 TEST(InputMap, FileCutUnderTheMapIsNoChain) {
-    TEMP_DIR dir;
     const std::string file = chain_file(repeated(255, 12000), true, ";");
-    const std::string path = dir.write("in", file);
-    const int fd = open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    struct sigaction before {};
-    sigaction(SIGBUS, nullptr, &before);
-    INPUT_MAP map;
-    map.open(fd, static_cast<std::uint32_t>(file.size()));
-    ASSERT_EQ(truncate(path.c_str(), 1024 * 1024), 0);
-    SUB_BLOCK_CHAIN got;
-    EXPECT_FALSE(map.walk_chain(chain_start, &got));
-    EXPECT_TRUE(INPUT_MAP::cut());
-    EXPECT_FALSE(map.walk_chain(chain_start, &got)) << "a cut map stays cut";
-    map.close();
-    struct sigaction after {};
-    sigaction(SIGBUS, nullptr, &after);
-    EXPECT_EQ(reinterpret_cast<void*>(after.sa_sigaction),
-              reinterpret_cast<void*>(before.sa_sigaction));
-    close(fd);
+    // The second cut falls inside a sub-block's data, and the next length
+    // byte lies in the same 4 KiB page, past the cut.
+    for (const off_t cut : {off_t{1024 * 1024}, off_t{chain_start + 11990 * 256 + 3}}) {
+        TEMP_DIR dir;
+        const std::string path = dir.write("in", file);
+        const int fd = open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        struct sigaction before {};
+        sigaction(SIGBUS, nullptr, &before);
+        INPUT_MAP map;
+        map.open(fd, static_cast<std::uint32_t>(file.size()));
+        ASSERT_EQ(truncate(path.c_str(), cut), 0);
+        SUB_BLOCK_CHAIN got;
+        EXPECT_FALSE(map.walk_chain(chain_start, &got)) << cut;
+        EXPECT_TRUE(INPUT_MAP::cut()) << cut;
+        EXPECT_FALSE(map.walk_chain(chain_start, &got)) << "a cut map stays cut";
+        map.close();
+        struct sigaction after {};
+        sigaction(SIGBUS, nullptr, &after);
+        EXPECT_EQ(reinterpret_cast<void*>(after.sa_sigaction),
+                  reinterpret_cast<void*>(before.sa_sigaction));
+        close(fd);
+    }
 }
 
 // A SIGBUS that is not a cut page of the map ends the program as before.
