@@ -53,7 +53,8 @@ static int mapped_floor(int in, const char* path, const struct stat* info) {
     for (size_t done = 0; done < size;) {
         const size_t step = 1 << 20;
         off_t from = (off_t)done;
-        ssize_t put = copy_file_range(in, &from, out, NULL, size - done < step ? size - done : step, 0);
+        ssize_t put =
+            copy_file_range(in, &from, out, NULL, size - done < step ? size - done : step, 0);
         if (put <= 0) return fail("copy_file_range");
         sync_file_range(out, (off_t)done, put, SYNC_FILE_RANGE_WRITE);
         done += (size_t)put;
