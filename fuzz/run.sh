@@ -4,7 +4,7 @@
 # leak or memory blow-up is copied to tests/regressions/<target>/ and makes the
 # script exit with status 1. Prints one summary line.
 #   fuzz/run.sh TARGET SECONDS [extra libFuzzer flags]
-# Targets: picprobe picscrub lister gif png tiff webp config comsrch match depend stdinarg.
+# Targets: picprobe picscrub chain lister gif png tiff webp config comsrch match depend stdinarg.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -33,6 +33,8 @@ log=$logs/$target.log
 # wildcard matcher keeps its own bound inside the target.
 case "$target" in
     picprobe | picscrub | lister) max_len=65536 ;;
+    # Chains long enough for runs of full sub-blocks and several map windows.
+    chain) max_len=65536 ;;
     # The sample TIFFs keep their first directory after the image data.
     png | tiff | webp) max_len=16384 ;;
     *) max_len=4096 ;;

@@ -13,7 +13,7 @@ fi
 "$here/seeds.sh" >/dev/null || { echo "seed collection failed" >&2; exit 2; }
 
 failed=0
-for target in picprobe picscrub lister gif png tiff webp config comsrch match depend stdinarg; do
+for target in picprobe picscrub chain lister gif png tiff webp config comsrch match depend stdinarg; do
     "$here/run.sh" "$target" "$1" || failed=1
 done
 exit $failed

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${FUZZ_BUILD_DIR:-$root/build-fuzz}}
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{picprobe,picscrub,lister,png,tiff,webp,config,comsrch,match,depend,stdinarg} "$seeds/gif"
+mkdir -p "$seeds"/{picprobe,picscrub,chain,lister,png,tiff,webp,config,comsrch,match,depend,stdinarg} "$seeds/gif"
 
 "$build/bin/make_seeds" "$seeds/gif"
 cp "$root"/samples/*.gif "$seeds/gif/"
@@ -74,6 +74,26 @@ for target in '*.gif' 'PIC0[1-5].GIF' 'SUB' 'SUB/' 'SUB/*' '[!a-z]*' '\[x\].gif'
     '[' '*.[' 'x\*y'; do
     printf '%s' "$target" >"$seeds/depend/$((n += 1))"
 done
+
+# Chains for the map walk: offset (two bytes), cut byte, then the file: full
+# sub-blocks, full ones broken by short ones whose data is 255, short ones
+# only, and the first cut to half.
+python3 - "$seeds/chain" <<'PY'
+import sys
+def chain(lengths, fill=None):
+    out = b"hdr"
+    for n in lengths:
+        out += bytes([n]) + bytes([fill if fill is not None else n ^ 0x5A]) * n
+    return out + b"\0;"
+files = {
+    "full": chain([255] * 200),
+    "broken": chain(([255] * 20 + [254]) * 8, 0xFF),
+    "short": chain([3, 17, 1, 100] * 60),
+}
+for name, body in files.items():
+    open(f"{sys.argv[1]}/{name}", "wb").write(bytes([3, 0, 0]) + body)
+open(f"{sys.argv[1]}/full-cut", "wb").write(bytes([3, 0, 128]) + files["full"])
+PY
 
 printf 'a.gif\nb.gif\r\n\n  c d.gif\n' >"$seeds/stdinarg/lines"
 printf 'no-newline-at-end' >"$seeds/stdinarg/open"
