@@ -43,6 +43,18 @@ static_assert(stage_limit <= VM_TRANSFER_BYTES);
 // the extra calls. See decisions: picscrub-input-ranges.
 constexpr std::uint32_t input_ranges_least = 1024 * 1024;
 
+// True when the sub-block chain at the handle's position ends among the bytes
+// its buffer already holds: such a chain (an extension, a small image) is read
+// from there, and only a longer one is walked in the map.
+bool chain_buffered(FB_HANDLE* handle) {
+    const std::uint8_t* bytes = nullptr;
+    const std::int32_t count = fb_buffered(handle, &bytes);
+    for (std::int32_t at = 0; at < count; at += 1 + bytes[at]) {
+        if (bytes[at] == 0) return true;
+    }
+    return false;
+}
+
 // The exit status of a failed GIF reader call.
 int reader_exit(STATUS status) {
     return status == GIF_EARLY_EOF ? STRIP_EARLY_EOF : STRIP_ERROR;
@@ -403,7 +415,8 @@ int REBUILD::copy_sub_blocks() {
     // range, taken once the chain is whole, and the stage is only scratch.
     const std::int32_t chain_start = by_ranges_ ? fb_tell(handle_.get()) : 0;
     SUB_BLOCK_CHAIN chain;
-    if (by_ranges_ && map_.walk_chain(static_cast<std::uint32_t>(chain_start), &chain)) {
+    if (by_ranges_ && !chain_buffered(handle_.get()) &&
+        map_.walk_chain(static_cast<std::uint32_t>(chain_start), &chain)) {
         // Walked in the map: the handle goes on after the terminator.
         const STATUS status = fb_seek(handle_.get(), static_cast<std::int32_t>(chain.end));
         if (status != 0) return fail(status, reader_exit(status));
