@@ -42,6 +42,6 @@ class INPUT_MAP {
     const std::uint8_t* bytes_ = nullptr;
     int fd_ = -1;
     std::uint32_t size_ = 0;
-    std::uint32_t released_ = 0;
-    std::uint32_t populated_ = 0;  // pages below this were handed back
+    std::uint32_t released_ = 0;   // pages below this were handed back
+    std::uint32_t populated_ = 0;  // pages up to this were mapped in
 };
