@@ -13,26 +13,9 @@
 
 #include "fuzz_support.h"
 #include "stripper/input_map.h"
+#include "sub_block_walk.h"
 
 namespace {
-
-// The chain at offset in the first size bytes, one length byte at a time.
-bool walk_one_by_one(const std::uint8_t* file, std::size_t size, std::uint32_t offset,
-                     SUB_BLOCK_CHAIN* chain) {
-    std::size_t at = offset;
-    SUB_BLOCK_CHAIN walked;
-    for (;;) {
-        if (at >= size) return false;
-        const std::uint8_t length = file[at++];
-        if (length == 0) break;
-        at += length;
-        walked.bytes += length;
-        ++walked.blocks;
-    }
-    walked.end = static_cast<std::uint32_t>(at);
-    *chain = walked;
-    return true;
-}
 
 // One memory file for every input, rewritten each time.
 int memory_file() {
@@ -69,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     SUB_BLOCK_CHAIN expected;
-    const bool expected_whole = walk_one_by_one(file, file_size, offset, &expected);
+    const bool expected_whole = walk_sub_blocks_one_by_one(file, file_size, offset, &expected);
     if (whole != expected_whole) fuzz_fail("the map and the bytes disagree on a whole chain");
     if (whole &&
         (got.end != expected.end || got.bytes != expected.bytes || got.blocks != expected.blocks)) {

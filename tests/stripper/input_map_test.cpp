@@ -13,29 +13,11 @@
 #include <vector>
 
 #include "run_program.h"
+#include "sub_block_walk.h"
 
 namespace {
 
 constexpr std::uint32_t chain_start = 5;  // after a few bytes of something else
-
-// The chain at chain_start read one length byte at a time: false when it does
-// not end within the file.
-bool read_one_by_one(const std::string& file, SUB_BLOCK_CHAIN* chain) {
-    std::uint32_t at = chain_start;
-    SUB_BLOCK_CHAIN walked;
-    for (;;) {
-        if (at >= file.size()) return false;
-        const auto length = static_cast<std::uint8_t>(file[at]);
-        ++at;
-        if (length == 0) break;
-        at += length;
-        walked.bytes += length;
-        ++walked.blocks;
-    }
-    walked.end = at;
-    *chain = walked;
-    return true;
-}
 
 // Sub-blocks of the given lengths after chain_start bytes of 'h', then the
 // terminator if asked, then tail. The data bytes are fill, or (fill -1) bytes
@@ -98,7 +80,9 @@ TEST(InputMap, ChainsEndWhereReadingThemOneByOneEnds) {
         const int fd = open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         SUB_BLOCK_CHAIN expected;
-        const bool whole = read_one_by_one(c.file, &expected);
+        const bool whole =
+            walk_sub_blocks_one_by_one(reinterpret_cast<const std::uint8_t*>(c.file.data()),
+                                       c.file.size(), chain_start, &expected);
         INPUT_MAP map;
         map.open(fd, static_cast<std::uint32_t>(c.file.size()));
         SUB_BLOCK_CHAIN got;
