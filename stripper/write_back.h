@@ -10,9 +10,7 @@
 
 // Whole steps are started, each on a step boundary, so that no later write
 // touches a page already on its way to the disk.
-#include <cstdlib>
-inline const off_t write_back_step =
-    std::getenv("WBSTEP") ? std::atol(std::getenv("WBSTEP")) : (1 << 20);
+constexpr off_t write_back_step = 1 << 20;
 
 // How many bytes from started (a step boundary) are due to be started when
 // the file holds written bytes: the whole steps in between, or 0.
